@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/Single.hpp"
+#include "console/Text.hpp"
+
+namespace zep {
+
+// The best score and the name of the player who reached it.
+struct RecordEntry {
+    Text holderName;
+    Single bestScore;
+};
+
+// The record kept between runs. Every failure is raised as a numbered ProgramError.
+class RecordStore {
+public:
+    RecordStore() = default;
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+    virtual ~RecordStore() = default;
+
+    virtual RecordEntry readRecord() = 0;
+    virtual void writeRecord(std::string_view holderName, Single bestScore) = 0;
+    // "NIGHTJAR" with the whole number 100000.
+    virtual void writeDefaultRecord() = 0;
+};
+
+}  // namespace zep
