@@ -88,9 +88,13 @@ public:
 
 private:
     void present();
-    void putCharacter(std::uint8_t code);  // rule 1
-    void storeGlyph(std::uint8_t code);    // rule 1, steps 2 and 3
+    void putText(std::string_view text);
+    void putCharacter(std::uint8_t code);  // control codes acted upon, the rest stored
+    void storeGlyph(std::uint8_t code);    // at the cursor, wrapping first from column 81
     void fitRule(std::size_t length);
+    void breakLine();  // to column 1 of the next row, scrolling from rows 24 and 25
+    void clearCells();
+    void moveByControl(std::uint8_t code);  // control codes 28 to 31
     void scrollUp();
     void blankRow(int row);
     void showKeyLabels();

@@ -1,0 +1,77 @@
+#include "game/HandleKey.hpp"
+
+#include <string_view>
+
+#include "game/PlayOver.hpp"
+#include "game/Playfield.hpp"
+
+namespace zep {
+
+namespace {
+
+constexpr std::string_view kUpKey{"\0H", 2};
+constexpr std::string_view kDownKey{"\0P", 2};
+constexpr std::string_view kLeftKey{"\0K", 2};
+constexpr std::string_view kRightKey{"\0M", 2};
+
+constexpr double kTopRow = 1.0;
+constexpr double kBottomRow = 23.0;
+constexpr double kLeftColumn = 1.0;
+constexpr double kRightColumn = 78.0;
+
+constexpr double kHeartPoints = 100000.0;
+
+void applyArrow(GameState& state, std::string_view key) {
+    if (key == kUpKey) {
+        state.playerRow = state.playerRow - 1.0;
+    } else if (key == kDownKey) {
+        state.playerRow = state.playerRow + 1.0;
+    } else if (key == kLeftKey) {
+        state.playerCol = state.playerCol - 1.0;
+    } else if (key == kRightKey) {
+        state.playerCol = state.playerCol + 1.0;
+    }
+}
+
+// Row 24 is never reached, so drawing the player never scrolls the playfield.
+void keepInsideField(GameState& state) {
+    if (state.playerRow < kTopRow) state.playerRow = kTopRow;
+    if (state.playerRow > kBottomRow) state.playerRow = kBottomRow;
+    if (state.playerCol < kLeftColumn) state.playerCol = kLeftColumn;
+    if (state.playerCol > kRightColumn) state.playerCol = kRightColumn;
+}
+
+void movePlayer(Screen& screen, GameState& state, std::string_view key) {
+    const Screen::Batch batch(screen);
+    drawGlyph(screen, state.playerRow, state.playerCol, kEmptyCell);
+    applyArrow(state, key);
+    keepInsideField(state);
+    drawGlyph(screen, state.playerRow, state.playerCol, kPlayerGlyph);
+}
+
+}  // namespace
+
+void handleKey(GameServices& services, GameState& state, const Text& key) {
+    if (key.empty()) return;
+    // The move is shown before the cell is tested: a heart's note may hold the game up.
+    movePlayer(services.screen, state, key);
+    for (int k = 1; k <= 5; ++k) {
+        if (state.playerRow == state.heartRow[k] && state.playerCol == state.heartCol[k]) {
+            collectHeart(services, state, k);
+        }
+        if (state.playerRow == state.hazardRow[k] && state.playerCol == state.hazardCol[k]) {
+            throw PlayOver{};
+        }
+    }
+}
+
+void collectHeart(GameServices& services, GameState& state, int k) {
+    state.score = state.score + kHeartPoints;
+    services.speaker.playNote("g");
+    state.heartRow[k] = 0.0;
+    state.heartCol[k] = 0.0;
+    state.waveCounter = state.waveCounter + 1.0;
+    if (state.waveCounter > 5.0) state.waveCounter = 0.0;
+}
+
+}  // namespace zep

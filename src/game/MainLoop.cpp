@@ -1,0 +1,87 @@
+#include "game/MainLoop.hpp"
+
+#include "game/HandleKey.hpp"
+#include "game/PlayOver.hpp"
+#include "game/Playfield.hpp"
+
+namespace zep {
+
+namespace {
+
+// calibrationCount * (10 - level) / 200, written with the product before the division so
+// that the double-precision result, and its rounding at the store, come out exactly.
+Single delayCountFor(Single calibrationCount, Single level) {
+    const double count = calibrationCount;
+    return count / 20.0 - (static_cast<double>(level) * count) / 200.0;
+}
+
+// One step toward the player on one axis; at most one of the two tests takes effect.
+void stepToward(Single& chaser, Single target) {
+    if (chaser - target < 0.0) chaser = chaser + 1.0;
+    if (chaser - target > 0.0) chaser = chaser - 1.0;
+}
+
+void restoreCoveredCell(Screen& screen, const GameState& state) {
+    const Single row = state.chaserRow;
+    const Single col = state.chaserCol;
+    for (int k = 1; k <= 5; ++k) {
+        if (row == state.heartRow[k] && col == state.heartCol[k]) {
+            drawGlyphIn(screen, row, col, kSteadyRed, kHeartGlyph);
+        }
+        if (row == state.hazardRow[k] && col == state.hazardCol[k]) {
+            drawGlyphIn(screen, row, col, kSteadyRed, kHazardGlyph);
+        }
+    }
+}
+
+}  // namespace
+
+void innerPass(GameServices& services, GameState& state) {
+    state.score = state.score + 1.0;
+    state.lastKey = services.keyboard.pollKey();
+    handleKey(services, state, state.lastKey);
+    // The pause between chaser steps is spent on ten discarded draws.
+    for (int i = 0; i < 10; ++i) {
+        static_cast<void>(services.random.nextUniform());
+    }
+}
+
+void spawnWave(GameServices& services, GameState& state) {
+    for (int k = 1; k <= 5; ++k) {
+        state.heartRow[k] = randomCoordinate(services.random, 22);
+        state.heartCol[k] = randomCoordinate(services.random, 72);
+        drawGlyphIn(services.screen, state.heartRow[k], state.heartCol[k], kSteadyRed, kHeartGlyph);
+    }
+    state.waveCounter = state.waveCounter + 1.0;
+    state.level = state.level + 1.0;
+}
+
+void stepChaser(GameServices& services, GameState& state) {
+    Screen& screen = services.screen;
+    // The whole step shows at once: the chaser never flickers off between its two cells.
+    const Screen::Batch batch(screen);
+    drawGlyph(screen, state.chaserRow, state.chaserCol, kEmptyCell);
+    restoreCoveredCell(screen, state);
+    screen.setColour(kSteadyGrey);
+    stepToward(state.chaserRow, state.playerRow);
+    stepToward(state.chaserCol, state.playerCol);
+    if (state.chaserRow == state.playerRow && state.chaserCol == state.playerCol) {
+        throw PlayOver{};
+    }
+    drawGlyph(screen, state.chaserRow, state.chaserCol, kChaserGlyph);
+}
+
+void mainLoop(GameServices& services, GameState& state) {
+    for (;;) {
+        if (state.waveCounter == 0.0) spawnWave(services, state);
+        state.delayCount = delayCountFor(state.calibrationCount, state.level);
+        // n is a single-precision counter compared with the stored delayCount, as the pace
+        // is defined; delayCount never comes near 2^24, where n would stop growing.
+        for (Single n = 1.0; n <= state.delayCount; n = n + 1.0) {
+            innerPass(services, state);
+        }
+        stepChaser(services, state);
+    }
+}
+
+}  // namespace zep

@@ -1,0 +1,89 @@
+#include "game/StartGame.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "game/MainLoop.hpp"
+#include "game/Playfield.hpp"
+
+namespace zep {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+constexpr std::array<std::string_view, 4> kBanner = {
+    "                                _________________",
+    "                                | ZEP verze 4.0 |",
+    "                                |by   Nightjar  |",
+    "                                -----------------",
+};
+
+void showTitle(GameServices& services, GameState& state) {
+    state.titleColour = floorOf(static_cast<double>(services.random.nextUniform()) * 5.0 + 1.0);
+    services.screen.setColour(roundToInt16(state.titleColour));
+    for (const std::string_view line : kBanner)
+        services.screen.writeLine(line);
+}
+
+// Any key ends the wait, an arrow included; the key itself is dropped.
+void waitForKey(Keyboard& keyboard) {
+    while (keyboard.pollKey().empty()) {
+    }
+}
+
+void placeHazards(GameServices& services, GameState& state) {
+    for (int k = 1; k <= 5; ++k) {
+        state.hazardRow[k] = randomCoordinate(services.random, 22);
+        state.hazardCol[k] = randomCoordinate(services.random, 72);
+        drawGlyphIn(services.screen, state.hazardRow[k], state.hazardCol[k], kBlinkingRed,
+                    kHazardGlyph);
+    }
+}
+
+void placePlayerAndChaser(GameServices& services, GameState& state) {
+    state.playerCol = randomCoordinate(services.random, 77);
+    state.playerRow = randomCoordinate(services.random, 22);
+    state.chaserCol = randomCoordinate(services.random, 77);
+    state.chaserRow = randomCoordinate(services.random, 22);
+}
+
+}  // namespace
+
+void calibrateSpeed(Clock& clock, GameState& state) {
+    Single count = 0.0;
+    const Single start = clock.secondsSinceMidnight();
+    state.calibrationStart = start;
+    // The limit stays an unrounded double: a reading of exactly start + 1 ends the count.
+    const double limit = static_cast<double>(start) + 1.0;
+    for (;;) {
+        double reading = clock.secondsSinceMidnight();
+        // A reading below the start was taken after midnight.
+        if (reading < start) reading += kSecondsPerDay;
+        if (!(reading < limit)) break;
+        count = count + 1.0;  // sticks at 2^24 once single precision can no longer tell
+    }
+    state.calibrationCount = count;
+}
+
+void startGame(GameServices& services, GameState& state) {
+    Screen& screen = services.screen;
+    screen.clear();
+    services.random.seed(static_cast<double>(services.clock.secondsSinceMidnight()));
+    services.trap.armErrorTrap();
+    showTitle(services, state);
+    waitForKey(services.keyboard);
+    screen.clear();
+    calibrateSpeed(services.clock, state);
+    placeHazards(services, state);
+    state.waveCounter = 0.0;
+    state.level = 0.0;
+    placePlayerAndChaser(services, state);
+    state.score = 100.0;
+    screen.setColour(kSteadyGrey, 0);
+    drawGlyph(screen, state.playerRow, state.playerCol, kPlayerGlyph);
+    drawGlyph(screen, state.chaserRow, state.chaserCol, kChaserGlyph);
+    mainLoop(services, state);
+}
+
+}  // namespace zep

@@ -1,1 +1,60 @@
-int main() { return 0; }
+// zep: steer the smiley, collect the hearts, dodge the hazards, flee the chaser.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "console/PacedKeyboard.hpp"
+#include "console/RandomGenerator.hpp"
+#include "console/Screen.hpp"
+#include "console/SoundDevices.hpp"
+#include "console/SystemClock.hpp"
+#include "console/TerminalDisplay.hpp"
+#include "console/TerminalKeyboard.hpp"
+#include "console/TerminalSession.hpp"
+#include "game/GameServices.hpp"
+#include "game/ProgramLoop.hpp"
+#include "records/ErrorTrap.hpp"
+#include "records/RecordFile.hpp"
+
+namespace {
+
+int play() {
+    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    zep::TerminalDisplay display(session);
+    zep::Screen screen(&display);
+    zep::TerminalKeyboard terminalKeys(STDIN_FILENO);
+    terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
+    zep::SystemClock clock;
+    zep::PacedKeyboard keyboard(terminalKeys);
+    keyboard.tune(clock);
+    auto speaker = zep::openSystemSpeaker();
+    zep::RandomGenerator random;
+    zep::RecordFile records;
+    zep::ErrorTrap trap;
+
+    zep::GameServices services{screen, keyboard, *speaker, clock, random, records, trap};
+    const zep::ProgramEnvironment environment{
+        .inputRedirected = !session.inputIsTerminal(),
+        .outputRedirected = !session.outputIsTerminal(),
+        .pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); },
+    };
+    const int status = zep::runProgram(services, environment);
+    session.setExitCursor(screen.cursorRow(), screen.cursorColumn());
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        return play();
+    } catch (const std::exception& failure) {
+        // Only a fault of the program itself gets here; the terminal is already restored.
+        std::fprintf(stderr, "zep: %s\n", failure.what());
+        return 1;
+    }
+}

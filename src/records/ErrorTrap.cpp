@@ -1,11 +1,19 @@
 #include "records/ErrorTrap.hpp"
 
+#include "console/ProgramError.hpp"
+#include "records/RecordStore.hpp"
+
 namespace zep {
 
 bool ErrorTrap::fire() noexcept {
     if (trapState_ != TrapState::Armed) return false;
     trapState_ = TrapState::Fired;
     return true;
+}
+
+void ErrorTrap::recover(const ProgramError& error, RecordStore& records) {
+    if (!fire()) throw error;
+    records.writeDefaultRecord();
 }
 
 }  // namespace zep

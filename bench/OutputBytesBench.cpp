@@ -1,0 +1,109 @@
+// What one moved glyph costs the terminal display: the bytes it sends and the time of a
+// present. The game erases a glyph with moveCursor(old) + writeLine(" ") and draws it with
+// moveCursor(new) + writeLine(glyph), on an otherwise unchanged screen.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/Display.hpp"
+#include "console/Screen.hpp"
+#include "console/TerminalDisplay.hpp"
+#include "console/TerminalPainter.hpp"
+#include "console/TerminalSession.hpp"
+
+namespace {
+
+// Paints into memory and counts the bytes, without writing them anywhere.
+class CountingDisplay : public zep::Display {
+  public:
+    void present(const zep::Screen& screen) override {
+        bytes += painter.paint(screen).size();
+        ++presents;
+    }
+    void beep() override {}
+
+    zep::TerminalPainter painter;
+    std::size_t bytes = 0;
+    std::size_t presents = 0;
+};
+
+// A busy playfield: a frame of text around the whole screen, some hazards and hearts.
+void drawPlayfield(zep::Screen& screen) {
+    const zep::Screen::Batch batch(screen);
+    screen.clear();
+    for (int row = 1; row <= 23; row += 2) {
+        screen.moveCursor(row, 1);
+        screen.write(std::string(78, static_cast<char>('a' + row % 26)));
+    }
+    screen.setColour(20);
+    for (int i = 0; i < 5; ++i) {
+        screen.moveCursor(4 + 3 * i, 10 + 12 * i);
+        screen.writeLine("\x13");
+    }
+    screen.setColour(4);
+    for (int i = 0; i < 5; ++i) {
+        screen.moveCursor(6 + 3 * i, 15 + 11 * i);
+        screen.writeLine("\x03");
+    }
+    screen.setColour(7);
+}
+
+// One step of the player, alternating right and left so that the scene stays the same.
+void stepPlayer(zep::Screen& screen, int& column, int& direction, std::size_t& drawBytes,
+                const std::size_t& bytes) {
+    screen.moveCursor(12, column);
+    screen.writeLine(" ");
+    column += direction;
+    direction = -direction;
+    const std::size_t before = bytes;
+    screen.moveCursor(12, column);
+    screen.writeLine("\x02");
+    drawBytes += bytes - before;
+}
+
+void BM_PaintMovedGlyph(benchmark::State& state) {
+    CountingDisplay display;
+    zep::Screen screen(&display);
+    drawPlayfield(screen);
+    display.bytes = 0;
+    display.presents = 0;
+    std::size_t drawBytes = 0;
+    int column = 40;
+    int direction = 1;
+    for (auto _ : state)
+        stepPlayer(screen, column, direction, drawBytes, display.bytes);
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["bytes_per_draw"] = static_cast<double>(drawBytes) / steps;
+    state.counters["bytes_per_erase_and_draw"] = static_cast<double>(display.bytes) / steps;
+    state.counters["present_time"] =
+        benchmark::Counter(static_cast<double>(display.presents),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PaintMovedGlyph);
+
+// The same with the real display, its one write() per present going to /dev/null.
+void BM_PresentMovedGlyph(benchmark::State& state) {
+    const int sink = open("/dev/null", O_RDWR | O_CLOEXEC);
+    {
+        zep::TerminalSession session(sink, sink);
+        zep::TerminalDisplay display(session);
+        zep::Screen screen(&display);
+        drawPlayfield(screen);
+        std::size_t unused = 0;
+        const std::size_t noBytes = 0;
+        int column = 40;
+        int direction = 1;
+        for (auto _ : state)
+            stepPlayer(screen, column, direction, unused, noBytes);
+        state.counters["present_time"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 4,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    close(sink);
+}
+BENCHMARK(BM_PresentMovedGlyph);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The pace of play on this machine: the real one-second calibration and the real inner pass,
+// with the real clock and the real keyboard on a pseudo-terminal. Prints calibrationCount, the
+// cost ratio R of an inner pass to a calibration pass, and the chaser's steps per second at
+// levels 1, 5 and 9, once with the bare key poll and once with the paced one the game uses.
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "console/PacedKeyboard.hpp"
+#include "console/RandomGenerator.hpp"
+#include "console/Screen.hpp"
+#include "console/SystemClock.hpp"
+#include "console/TerminalKeyboard.hpp"
+#include "fakes/MemoryRecordStore.hpp"
+#include "fakes/RecordingSpeaker.hpp"
+#include "game/GameServices.hpp"
+#include "game/GameState.hpp"
+#include "game/MainLoop.hpp"
+#include "game/StartGame.hpp"
+#include "records/ErrorTrap.hpp"
+
+namespace {
+
+struct PseudoTerminal {
+    int master = -1;
+    int slave = -1;
+
+    PseudoTerminal() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+        termios modes{};
+        tcgetattr(slave, &modes);
+        cfmakeraw(&modes);
+        modes.c_cc[VMIN] = 0;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(slave, TCSANOW, &modes);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    ~PseudoTerminal() {
+        close(master);
+        close(slave);
+    }
+};
+
+// Seconds per inner pass, the best of a few rounds; the player stands where no key comes in.
+double innerPassSeconds(zep::GameServices& services, zep::GameState& state) {
+    constexpr int kPasses = 200000;
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPasses; ++i) zep::innerPass(services, state);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        best = std::min(best, spent.count() / kPasses);
+    }
+    return best;
+}
+
+void report(const char* design, zep::GameServices& services) {
+    zep::GameState state;
+    zep::calibrateSpeed(services.clock, state);
+    const double count = state.calibrationCount;
+    state.playerRow = 1.0;
+    state.playerCol = 1.0;
+    state.score = 100.0;
+    const double pass = innerPassSeconds(services, state);
+    // A calibration pass costs 1 / count seconds, so R = pass / (1 / count).
+    const double ratio = pass * count;
+    std::printf("%-28s calibrationCount %9.0f  R %6.2f  steps/s:", design, count, ratio);
+    for (const int level : {1, 5, 9}) {
+        const double passesPerStep = count * (10 - level) / 200.0;
+        std::printf("  level %d %6.2f", level, 1.0 / (passesPerStep * pass));
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+    PseudoTerminal terminal;
+    if (terminal.slave < 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    zep::TerminalKeyboard terminalKeys(terminal.slave);
+    zep::SystemClock clock;
+    zep::Screen screen;
+    zep::fakes::RecordingSpeaker speaker;
+    zep::RandomGenerator random;
+    zep::fakes::MemoryRecordStore records;
+    zep::ErrorTrap trap;
+
+    zep::GameServices bare{screen, terminalKeys, speaker, clock, random, records, trap};
+    report("bare key poll", bare);
+
+    zep::PacedKeyboard paced(terminalKeys);
+    paced.tune(clock);
+    zep::GameServices game{screen, paced, speaker, clock, random, records, trap};
+    std::printf("(busy work per poll: %u units)\n", paced.ballast());
+    report("paced key poll (the game)", game);
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "console/Text.hpp"
+#include "game/GameServices.hpp"
+#include "game/GameState.hpp"
+
+namespace zep {
+
+// Applies one polled key: an arrow moves the player one cell inside rows 1-23 and columns
+// 1-78; any key redraws the player and tests its cell. Throws PlayOver on a hazard.
+void handleKey(GameServices& services, GameState& state, const Text& key);
+
+// Credits heart k (1 to 5), whose cell the player has just taken.
+void collectHeart(GameServices& services, GameState& state, int k);
+
+}  // namespace zep

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/RandomGenerator.hpp"
+#include "console/Screen.hpp"
+#include "console/Single.hpp"
+
+namespace zep {
+
+// Code page 437 glyphs of the things on the playfield.
+inline constexpr char kChaserGlyph = '\x01';
+inline constexpr char kPlayerGlyph = '\x02';
+inline constexpr char kHeartGlyph = '\x03';
+inline constexpr char kHazardGlyph = '\x13';
+inline constexpr char kEmptyCell = ' ';
+
+inline constexpr int kSteadyGrey = 7;
+inline constexpr int kSteadyRed = 4;
+inline constexpr int kBlinkingRed = 20;
+
+// Every glyph of the playfield is a one-character line at its cell, in the current colour.
+// Grouped so the display shows the glyph in one step rather than a bare cursor move first.
+inline void drawGlyph(Screen& screen, Single row, Single column, char glyph) {
+    const Screen::Batch batch(screen);
+    screen.moveCursor(roundToInt16(row), roundToInt16(column));
+    screen.writeLine(std::string_view(&glyph, 1));
+}
+
+// As drawGlyph, with the colour set between the cursor move and the glyph.
+inline void drawGlyphIn(Screen& screen, Single row, Single column, int colour, char glyph) {
+    const Screen::Batch batch(screen);
+    screen.moveCursor(roundToInt16(row), roundToInt16(column));
+    screen.setColour(colour);
+    screen.writeLine(std::string_view(&glyph, 1));
+}
+
+// A whole number from 1 to n from one draw: floor(r * n) + 1, exact in double precision.
+inline Single randomCoordinate(RandomGenerator& random, int n) {
+    return floorOf(static_cast<double>(random.nextUniform()) * n) + 1.0;
+}
+
+}  // namespace zep

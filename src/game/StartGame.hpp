@@ -1,0 +1,17 @@
+#pragma once
+
+#include "console/Clock.hpp"
+#include "game/GameServices.hpp"
+#include "game/GameState.hpp"
+
+namespace zep {
+
+// Opens a game: title banner, key wait, speed calibration, hazards, player and chaser, then
+// play. Leaves only by PlayOver (or an error), never by returning.
+[[noreturn]] void startGame(GameServices& services, GameState& state);
+
+// Counts the passes of a light loop that fit into one second of the clock and keeps the count
+// in calibrationCount, the start reading in calibrationStart.
+void calibrateSpeed(Clock& clock, GameState& state);
+
+}  // namespace zep

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string demoPath() {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/tests/e2e/zep_screen_demo";
+}
+
+class DisplayE2E : public ::testing::Test {
+  protected:
+    void SetUp() override { start(false); }
+
+    void start(bool jobControl) {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        TmuxOptions options;
+        options.command = demoPath();
+        options.jobControl = jobControl;
+        tmux_ = std::make_unique<TmuxSession>(options);
+        ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
+    }
+
+    // The terminal as the shell expects it back: cooked mode, visible cursor, normal screen.
+    void expectRestored() const {
+        for (const char* setting : {"icanon", "echo", "isig", "ixon", "icrnl"}) {
+            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
+        }
+        EXPECT_TRUE(tmux_->cursorVisible());
+        EXPECT_FALSE(tmux_->alternateScreen());
+    }
+
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(DisplayE2E, ShowsCodePageGlyphsAsUnicode) {
+    const CapturedScreen screen = tmux_->capture();
+    // Row 3 holds codes 0-15, row 10 codes 112-127, row 11 codes 128-143, row 15 codes 192-207.
+    EXPECT_EQ(screen.at(3, 2).glyph, "☺");
+    EXPECT_EQ(screen.at(3, 3).glyph, "☻");
+    EXPECT_EQ(screen.at(3, 4).glyph, "♥");
+    EXPECT_EQ(screen.at(4, 4).glyph, "‼");
+    EXPECT_EQ(screen.at(10, 16).glyph, "⌂");
+    EXPECT_EQ(screen.at(11, 3).glyph, "é");
+    EXPECT_EQ(screen.at(15, 10).glyph, "╔");
+    EXPECT_EQ(screen.at(15, 14).glyph, "═");
+    EXPECT_EQ(screen.rowText(1).substr(0, 15), "zep screen demo");  // nothing scrolled
+    EXPECT_EQ(screen.at(25, 80).glyph, "♥");
+}
+
+TEST_F(DisplayE2E, MapsThePaletteOntoTheTerminalsColours) {
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(screen.at(3, 20).foreground, 34);  // blue
+    EXPECT_EQ(screen.at(4, 20).foreground, 31);  // red
+    EXPECT_EQ(screen.at(5, 20).foreground, 93);  // yellow, the bright brown
+    EXPECT_EQ(screen.at(6, 20).foreground, 94);  // light blue
+    EXPECT_EQ(screen.at(7, 20).foreground, 97);  // white
+    EXPECT_EQ(screen.at(7, 20).background, 44);  // on blue
+    EXPECT_FALSE(screen.at(3, 20).blink);
+
+    const CapturedCell& hazard = screen.at(8, 20);
+    EXPECT_EQ(hazard.glyph, "‼");
+    EXPECT_TRUE(hazard.blink);
+    EXPECT_EQ(hazard.foreground, 31);
+}
+
+TEST_F(DisplayE2E, RunsInRawModeWithTheCursorHidden) {
+    for (const char* setting : {"-icanon", "-echo", "-isig", "-ixon", "-icrnl"}) {
+        EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
+    }
+    EXPECT_FALSE(tmux_->cursorVisible());
+    EXPECT_FALSE(tmux_->alternateScreen());
+}
+
+TEST_F(DisplayE2E, ShowsTheCursorWhereTheScreenHasIt) {
+    tmux_->sendKeys({"c"});
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) { return tmux_->cursorVisible(); }));
+    EXPECT_EQ(tmux_->cursorPosition(), (std::pair{12, 40}));
+    tmux_->sendKeys({"h"});
+    EXPECT_TRUE(tmux_->waitFor([this](const CapturedScreen&) { return !tmux_->cursorVisible(); }));
+}
+
+TEST_F(DisplayE2E, NormalEndRestoresTheTerminalAndLeavesTheLastScreen) {
+    tmux_->sendKeys({"q"});
+    ASSERT_EQ(tmux_->waitForExit(), 0);
+    expectRestored();
+    // The last text ended in the pending-wrap column of row 25, so the prompt goes to the
+    // start of the row below: the screen scrolls up by one row, and only by one.
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(screen.rowText(24).substr(0, 15), "press q to quit") << screen.text();
+    EXPECT_EQ(screen.rowText(25).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(tmux_->cursorPosition(), (std::pair{25, 1}));
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DisplayE2ESignal : public DisplayE2E, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(DisplayE2ESignal, RestoresTheTerminalAndDiesOfTheSignal) {
+    ASSERT_TRUE(tmux_->signalProgram(GetParam().signal));
+    ASSERT_EQ(tmux_->waitForExit(), 128 + GetParam().signal);
+    expectRestored();
+    // The shell's word on the signal may scroll the top row away, not the rest.
+    EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, DisplayE2ESignal,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
+                                           SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"Segv", SIGSEGV},
+                                           SignalCase{"Abrt", SIGABRT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DisplayE2EJobControl : public DisplayE2E {
+  protected:
+    void SetUp() override { start(true); }
+};
+
+TEST_F(DisplayE2EJobControl, StopSignalRestoresTheTerminalBeforeStopping) {
+    ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
+    ASSERT_EQ(tmux_->waitForExit(), 128 + SIGTSTP);  // the shell saw the job stop
+    expectRestored();
+    EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
+}
+
+TEST_F(DisplayE2E, SuspensionHandsTheTerminalBackAndResumingTakesItAgain) {
+    ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
+    // In a pane without job control the stop itself is dropped, but the program must still
+    // come back to its own modes and draw its screen again.
+    ASSERT_TRUE(tmux_->signalProgram(SIGCONT));
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
+        return screen.contains("press q to quit") && tmux_->hasSetting("-icanon");
+    }));
+    EXPECT_FALSE(tmux_->cursorVisible());
+    tmux_->sendKeys({"q"});
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+}
+
+TEST_F(DisplayE2E, TooSmallTerminalShowsAMessageUntilEnlarged) {
+    tmux_->resize(60, 20);
+    ASSERT_TRUE(tmux_->waitForText("needs a terminal of at least 80 columns"))
+        << tmux_->capture().text();
+    // The terminal wraps the message; joined up again it reads whole.
+    std::string joined = tmux_->capture().text();
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find("(this one is 60 x 20). Please enlarge it."), std::string::npos)
+        << joined;
+
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.contains("press q to quit") && !screen.contains("needs a terminal");
+    })) << tmux_->capture().text();
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(screen.at(3, 2).glyph, "☺");
+    EXPECT_TRUE(screen.at(8, 20).blink);
+
+    tmux_->sendKeys({"q"});
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace zep::e2e

@@ -1,0 +1,302 @@
+// The built game in a real terminal: the title, play, game over, the record file and the end.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+namespace fs = std::filesystem;
+
+const char* const kBanner[] = {
+    "                                _________________",
+    "                                | ZEP verze 4.0 |",
+    "                                |by   Nightjar  |",
+    "                                -----------------",
+};
+
+std::string gamePath() {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
+}
+
+std::string rightTrimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Position {
+    int row;
+    int column;
+};
+
+std::vector<Position> findAll(const CapturedScreen& screen, const std::string& glyph) {
+    std::vector<Position> found;
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (screen.at(row, column).glyph == glyph) found.push_back({row, column});
+        }
+    }
+    return found;
+}
+
+// A fresh directory per test, where the game keeps its record file.
+class GameE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        directory_ = fs::temp_directory_path() /
+                     ("zep-e2e-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+
+    void TearDown() override {
+        tmux_.reset();
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    void start(const std::string& prefix = {}) {
+        TmuxOptions options;
+        options.command = prefix + gamePath();
+        options.workingDirectory = directory_.string();
+        tmux_ = std::make_unique<TmuxSession>(options);
+        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+    }
+
+    // Past the title and the one-second calibration, to the drawn playfield.
+    CapturedScreen enterPlay() {
+        tmux_->sendKeys({"x"});
+        std::optional<CapturedScreen> field;
+        const bool drawn = tmux_->waitFor(
+            [&](const CapturedScreen& screen) {
+                if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
+                field = screen;
+                return true;
+            },
+            seconds(10));
+        EXPECT_TRUE(drawn) << tmux_->capture().text();
+        return field.value_or(tmux_->capture());
+    }
+
+    // Walks the player onto the nearest visible hazard (or waits for the chaser).
+    void endPlayQuickly(const CapturedScreen& field) {
+        const auto player = field.find("☻");
+        const auto hazards = findAll(field, "‼");
+        if (player && !hazards.empty()) {
+            const auto [row, column] = *player;
+            const Position* nearest = &hazards.front();
+            for (const Position& hazard : hazards) {
+                if (std::abs(hazard.row - row) + std::abs(hazard.column - column) <
+                    std::abs(nearest->row - row) + std::abs(nearest->column - column)) {
+                    nearest = &hazard;
+                }
+            }
+            std::vector<std::string> keys;
+            for (int r = row; r != nearest->row; r += nearest->row > row ? 1 : -1) {
+                keys.emplace_back(nearest->row > row ? "Down" : "Up");
+            }
+            for (int c = column; c != nearest->column; c += nearest->column > column ? 1 : -1) {
+                keys.emplace_back(nearest->column > column ? "Right" : "Left");
+            }
+            if (keys.empty()) keys.emplace_back("x");
+            tmux_->sendKeys(keys);
+        }
+        ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
+    }
+
+    // The score shown after "TVOJE SCORE:" on row 14.
+    std::string shownScore() const {
+        const std::string row = tmux_->capture().rowText(14);
+        const auto label = row.find("TVOJE SCORE:");
+        EXPECT_NE(label, std::string::npos) << row;
+        return rightTrimmed(row.substr(label + 12)) + " ";
+    }
+
+    // Answers the question of a new game with `answer`.
+    void answer(const std::string& text) {
+        ASSERT_TRUE(tmux_->waitForText("Chces novou hru (A/N)")) << tmux_->capture().text();
+        tmux_->sendText(text);
+        tmux_->sendKeys({"Enter"});
+    }
+
+    void expectTerminalRestored() const {
+        for (const char* setting : {"icanon", "echo", "isig", "ixon"}) {
+            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
+        }
+        EXPECT_TRUE(tmux_->cursorVisible());
+        EXPECT_FALSE(tmux_->alternateScreen());
+    }
+
+    fs::path record() const { return directory_ / "rekord.dat"; }
+
+    fs::path directory_;
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(GameE2E, ShowsTheTitleBannerInOneOfTheFirstFiveColours) {
+    start();
+    const CapturedScreen screen = tmux_->capture();
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(rightTrimmed(screen.rowText(row)), kBanner[row - 1]);
+    }
+    // Palette colours 1 to 5: blue, green, cyan, red, magenta.
+    const int colour = screen.at(2, 35).foreground;
+    EXPECT_TRUE(colour == 34 || colour == 32 || colour == 36 || colour == 31 || colour == 35)
+        << colour;
+    EXPECT_EQ(screen.at(1, 33).foreground, colour);
+    EXPECT_FALSE(tmux_->cursorVisible());
+}
+
+TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
+    start();
+    const CapturedScreen field = enterPlay();
+    const auto hazards = findAll(field, "‼");
+    EXPECT_LE(hazards.size(), 5U);
+    for (const Position& hazard : hazards) {
+        const CapturedCell& cell = field.at(hazard.row, hazard.column);
+        EXPECT_TRUE(cell.blink) << hazard.row << "," << hazard.column;
+        EXPECT_EQ(cell.foreground, 31);
+    }
+    for (const Position& heart : findAll(field, "♥")) {
+        EXPECT_EQ(field.at(heart.row, heart.column).foreground, 31);
+    }
+    EXPECT_EQ(findAll(field, "☺").size(), 1U);
+    const auto player = field.find("☻");
+    if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
+    const auto [row, column] = *player;
+    EXPECT_EQ(field.at(row, column).foreground, 37) << "the player is drawn light grey at setup";
+
+    const bool up = row > 1;
+    const int target = up ? row - 1 : row + 1;
+    if (field.at(target, column).glyph == "‼") GTEST_SKIP() << "a hazard lies next to the player";
+    tmux_->sendKeys({up ? "Up" : "Down"});
+    const bool moved = tmux_->waitFor([&](const CapturedScreen& screen) {
+        return screen.at(target, column).glyph == "☻" || screen.contains("GAME OVER");
+    });
+    EXPECT_TRUE(moved) << tmux_->capture().text();
+}
+
+TEST_F(GameE2E, WithoutKeysTheChaserCatchesThePlayer) {
+    start();
+    enterPlay();
+    ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(screen.rowText(12).substr(39, 9), "GAME OVER");
+    EXPECT_TRUE(screen.at(12, 40).blink);
+    EXPECT_EQ(screen.rowText(14).substr(34, 12), "TVOJE SCORE:");
+    EXPECT_EQ(screen.at(14, 35).foreground, 34);  // blue
+}
+
+TEST_F(GameE2E, ARecordHolderIsShownAndTheRecordFileIsKept) {
+    const std::string held = "Eva\r\n 1E+30 \r\n";
+    writeFile(record(), held);
+    start();
+    endPlayQuickly(enterPlay());
+    ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi Eva.");
+    EXPECT_EQ(rightTrimmed(screen.rowText(17)).substr(34), "Ma 1E+30 bodu.");
+    EXPECT_EQ(readFile(record()), held);
+
+    // Arrows do not end the wait; another key does, and the question follows.
+    tmux_->sendKeys({"Up", "Left"});
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_TRUE(tmux_->capture().contains("GAME OVER"));
+    tmux_->sendKeys({"Space"});
+    answer("ano");
+    // Any other answer clears the screen and asks again, at the top.
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& s) {
+        return s.rowText(1).rfind("Chces novou hru (A/N)", 0) == 0 && !s.contains("ano");
+    })) << tmux_->capture().text();
+    answer("n");
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+    EXPECT_EQ(rightTrimmed(tmux_->capture().rowText(1)), "Chces novou hru (A/N)n");
+    expectTerminalRestored();
+}
+
+TEST_F(GameE2E, WithoutARecordFileANewRecordIsAskedForStoredAndShownNextGame) {
+    start();
+    const CapturedScreen field = enterPlay();
+    // Long enough for the score to pass the default record of 100000.
+    std::this_thread::sleep_for(seconds(1));
+    endPlayQuickly(field);
+    const std::string score = shownScore();
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
+    CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(35), "Zlomil jsi rekord!");
+    EXPECT_EQ(screen.rowText(17).substr(0, 15), "Vloz sve jmeno ");
+    EXPECT_TRUE(tmux_->cursorVisible());
+    tmux_->sendText("Eva");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+        return readFile(record()) == "Eva\r\n" + score + "\r\n";
+    })) << readFile(record());
+
+    tmux_->sendKeys({"x"});
+    answer("a");
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+    endPlayQuickly(enterPlay());
+    ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+    screen = tmux_->capture();
+    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi Eva.");
+    EXPECT_EQ(rightTrimmed(screen.rowText(17)).substr(34), "Ma" + rightTrimmed(score) + " bodu.");
+    tmux_->sendKeys({"x"});
+    answer("N");
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+    expectTerminalRestored();
+}
+
+TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
+    writeFile(record(), "Eva\r\n 1 \r\n");
+    ASSERT_EQ(chmod(record().c_str(), 0444), 0);
+    // Root may write any file: run the game as an unprivileged user then.
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+        ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    start(prefix);
+    endPlayQuickly(enterPlay());
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
+    tmux_->sendText("Eva");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Path/File access error"));
+    EXPECT_EQ(readFile(record()), "Eva\r\n 1 \r\n");
+    // Keys pressed during the short pause before the wait are dropped.
+    std::this_thread::sleep_for(seconds(1));
+    tmux_->sendKeys({"x"});
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+    expectTerminalRestored();
+}
+
+}  // namespace
+}  // namespace zep::e2e

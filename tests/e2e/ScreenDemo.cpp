@@ -1,0 +1,97 @@
+// A small program that shows what the terminal display can do, for the end-to-end tests: every
+// code page 437 glyph, the colours, a blinking hazard. Keys: 'c' shows an underline cursor at
+// row 12, column 40, 'h' hides it, 'q' ends the program.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/Screen.hpp"
+#include "console/TerminalDisplay.hpp"
+#include "console/TerminalSession.hpp"
+
+namespace {
+
+void drawAllCodes(zep::Screen& screen) {
+    for (int high = 0; high < 16; ++high) {
+        std::string codes;
+        for (int low = 0; low < 16; ++low)
+            codes += static_cast<char>(high * 16 + low);
+        screen.moveCursor(3 + high, 1);
+        screen.writeGlyphs(codes);
+    }
+}
+
+void drawColours(zep::Screen& screen) {
+    struct Sample {
+        int foreground;
+        int background;
+        const char* name;
+    };
+    const Sample samples[] = {{1, 0, "blue"},
+                              {4, 0, "red"},
+                              {14, 0, "yellow"},
+                              {9, 0, "light blue"},
+                              {15, 1, "white on blue"}};
+    int row = 3;
+    for (const Sample& sample : samples) {
+        screen.setColour(sample.foreground, sample.background);
+        screen.moveCursor(row++, 20);
+        screen.write(sample.name);
+    }
+    screen.setColour(20, 0);
+    screen.moveCursor(row, 20);
+    screen.writeLine("\x13");  // the hazard, blinking red
+    screen.setColour(7, 0);
+}
+
+void drawDemo(zep::Screen& screen) {
+    const zep::Screen::Batch batch(screen);
+    screen.setColour(7, 0);
+    screen.clear();
+    screen.write("zep screen demo");
+    drawAllCodes(screen);
+    drawColours(screen);
+    screen.moveCursor(25, 1);
+    screen.write("press q to quit");
+    // The bottom-right cell, which must not scroll the terminal; it leaves the cursor in the
+    // pending-wrap column.
+    screen.moveCursor(25, 80);
+    screen.write("\x03");
+}
+
+// Waits for the next byte of input, redrawing after resizes meanwhile; -1 at end of input.
+int nextKey(zep::TerminalDisplay& display) {
+    while (true) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 100) > 0) {
+            unsigned char key = 0;
+            const ssize_t got = read(STDIN_FILENO, &key, 1);
+            if (got == 1) return key;
+            if (got == 0 && (input.revents & (POLLHUP | POLLIN)) != 0) return -1;
+        }
+        display.refreshIfResized();
+    }
+}
+
+}  // namespace
+
+int main() {
+    zep::TerminalSession session;
+    zep::TerminalDisplay display(session);
+    zep::Screen screen(&display);
+    drawDemo(screen);
+
+    while (true) {
+        const int key = nextKey(display);
+        if (key == 'q' || key < 0) return 0;
+        if (key == 'c') {
+            const zep::Screen::Batch batch(screen);
+            screen.placeCursor(12, 40);
+            screen.setCursorShape(zep::CursorShape::Underline);
+        } else if (key == 'h') {
+            screen.setCursorShape(zep::CursorShape::Hidden);
+        }
+    }
+}

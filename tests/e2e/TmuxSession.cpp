@@ -1,0 +1,406 @@
+#include "e2e/TmuxSession.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace zep::e2e {
+namespace {
+
+// Runs a program with its arguments and returns what it wrote on standard output.
+std::string runProgram(const std::vector<std::string>& args) {
+    std::array<int, 2> pipeFds{};
+    if (pipe2(pipeFds.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    // A tmux started from inside another tmux must not take it for its own server.
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "TMUX=", 5) != 0) envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    if (failed == 0) {
+        std::array<char, 4096> buffer{};
+        ssize_t got = 0;
+        while ((got = read(pipeFds[0], buffer.data(), buffer.size())) > 0) {
+            output.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(pipeFds[0]);
+    return output;
+}
+
+std::string shellQuote(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+std::optional<int> readNumber(const std::string& path) {
+    std::ifstream in(path);
+    int value = 0;
+    if (in >> value) return value;
+    return std::nullopt;
+}
+
+// The parent pid in a /proc/<pid>/stat line; the command name may hold spaces and parentheses.
+int parentOf(const std::string& statLine) {
+    const auto close = statLine.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(statLine.substr(close + 1));
+    char state = 0;
+    int parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+// --- SGR parsing of a capture ---
+
+// Applies one SGR sequence's parameters; 38/48 with a palette index keep the 16 basic colours.
+void applySgr(std::string_view params, CapturedCell& pen) {
+    std::vector<int> values;
+    int current = 0;
+    bool any = false;
+    for (char c : params) {
+        if (c >= '0' && c <= '9') {
+            current = current * 10 + (c - '0');
+            any = true;
+        } else {
+            values.push_back(any ? current : 0);
+            current = 0;
+            any = false;
+        }
+    }
+    values.push_back(any ? current : 0);
+
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int v = values[i];
+        if (v == 0) {
+            pen = CapturedCell{};
+        } else if (v == 1) {
+            pen.bold = true;
+        } else if (v == 22) {
+            pen.bold = false;
+        } else if (v == 5) {
+            pen.blink = true;
+        } else if (v == 25) {
+            pen.blink = false;
+        } else if ((v >= 30 && v <= 37) || v == 39 || (v >= 90 && v <= 97)) {
+            pen.foreground = v;
+        } else if ((v >= 40 && v <= 47) || v == 49 || (v >= 100 && v <= 107)) {
+            pen.background = v;
+        } else if ((v == 38 || v == 48) && i + 1 < values.size()) {
+            const bool foreground = v == 38;
+            if (values[i + 1] == 5 && i + 2 < values.size()) {
+                const int index = values[i + 2];
+                if (index < 16) {
+                    const int base = foreground ? (index < 8 ? 30 : 82) : (index < 8 ? 40 : 92);
+                    (foreground ? pen.foreground : pen.background) = base + index;
+                }
+                i += 2;
+            } else if (values[i + 1] == 2) {
+                i += 4;
+            }
+        }
+    }
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Skips an escape sequence starting at `pos` (the ESC); SGR sequences are applied to `pen`.
+std::size_t skipEscape(std::string_view text, std::size_t pos, CapturedCell& pen) {
+    if (pos + 1 >= text.size()) return text.size();
+    if (text[pos + 1] != '[') return std::min(text.size(), pos + 3);  // e.g. ESC ( B
+    std::size_t end = pos + 2;
+    while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E))
+        ++end;
+    if (end < text.size() && text[end] == 'm') applySgr(text.substr(pos + 2, end - pos - 2), pen);
+    return end + 1;
+}
+
+}  // namespace
+
+// --- CapturedScreen ---
+
+CapturedScreen CapturedScreen::parse(std::string_view capture) {
+    CapturedScreen screen;
+    CapturedCell pen;
+    std::vector<CapturedCell> line;
+    std::size_t pos = 0;
+    while (pos < capture.size()) {
+        const auto c = static_cast<unsigned char>(capture[pos]);
+        if (c == '\x1b') {
+            pos = skipEscape(capture, pos, pen);
+        } else if (c == '\n') {
+            screen.cells_.push_back(std::move(line));
+            line.clear();
+            ++pos;
+        } else {
+            const std::size_t length = std::min(utf8Length(c), capture.size() - pos);
+            CapturedCell cell = pen;
+            cell.glyph = std::string(capture.substr(pos, length));
+            line.push_back(std::move(cell));
+            pos += length;
+        }
+    }
+    if (!line.empty()) screen.cells_.push_back(std::move(line));
+    return screen;
+}
+
+const CapturedCell& CapturedScreen::at(int row, int column) const {
+    static const CapturedCell blank;
+    if (row < 1 || row > rows()) return blank;
+    const auto& line = cells_[static_cast<std::size_t>(row - 1)];
+    if (column < 1 || column > static_cast<int>(line.size())) return blank;
+    return line[static_cast<std::size_t>(column - 1)];
+}
+
+std::string CapturedScreen::rowText(int row) const {
+    std::string text;
+    if (row < 1 || row > rows()) return text;
+    for (const auto& cell : cells_[static_cast<std::size_t>(row - 1)])
+        text += cell.glyph;
+    return text;
+}
+
+std::string CapturedScreen::text() const {
+    std::string all;
+    for (int row = 1; row <= rows(); ++row)
+        all += rowText(row) + "\n";
+    return all;
+}
+
+bool CapturedScreen::contains(std::string_view needle) const {
+    for (int row = 1; row <= rows(); ++row) {
+        if (rowText(row).find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::optional<std::pair<int, int>> CapturedScreen::find(std::string_view glyph) const {
+    for (int row = 1; row <= rows(); ++row) {
+        const auto& line = cells_[static_cast<std::size_t>(row - 1)];
+        for (std::size_t col = 0; col < line.size(); ++col) {
+            if (line[col].glyph == glyph) return std::pair{row, static_cast<int>(col) + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+// --- TmuxSession ---
+
+bool TmuxSession::available() {
+    return !runProgram({"tmux", "-V"}).empty();
+}
+
+TmuxSession::TmuxSession(TmuxOptions options) {
+    static std::atomic<int> counter{0};
+    socket_ = "zep-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/zep-e2e-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    statusFile_ = directory_ + "/status";
+
+    // The status is written under another name and renamed, so it is never read half-written.
+    const std::string script =
+        std::string(options.jobControl ? "set -m; " : "") + "ulimit -c 0 2>/dev/null; " +
+        options.command + "; echo $? > " + shellQuote(statusFile_ + ".tmp") + " && mv " +
+        shellQuote(statusFile_ + ".tmp") + " " + shellQuote(statusFile_) + "; exec sleep 600";
+    std::vector<std::string> args = {"-f",          "/dev/null",
+                                     "new-session", "-d",
+                                     "-s",          "zep",
+                                     "-x",          std::to_string(options.columns),
+                                     "-y",          std::to_string(options.rows)};
+    if (!options.workingDirectory.empty()) {
+        args.insert(args.end(), {"-c", options.workingDirectory});
+    }
+    for (const auto& [name, value] : options.environment) {
+        args.insert(args.end(), {"-e", name + "=" + value});
+    }
+    args.insert(args.end(), {"sh", "-c", script});
+    (void)tmux(args);
+}
+
+TmuxSession::~TmuxSession() {
+    (void)tmux({"kill-server"});
+    std::remove(statusFile_.c_str());
+    std::remove((statusFile_ + ".tmp").c_str());
+    rmdir(directory_.c_str());
+}
+
+std::string TmuxSession::tmux(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"tmux", "-L", socket_});
+    return runProgram(args);
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> args = {"send-keys", "-t", "zep"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    (void)tmux(args);
+}
+
+void TmuxSession::sendText(std::string_view text) const {
+    (void)tmux({"send-keys", "-t", "zep", "-l", std::string(text)});
+}
+
+void TmuxSession::resize(int columns, int rows) const {
+    (void)tmux(
+        {"resize-window", "-t", "zep", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+CapturedScreen TmuxSession::capture() const {
+    return CapturedScreen::parse(tmux({"capture-pane", "-p", "-e", "-N", "-t", "zep"}));
+}
+
+bool TmuxSession::waitFor(const std::function<bool(const CapturedScreen&)>& predicate,
+                          std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (predicate(capture())) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) const {
+    return waitFor([text](const CapturedScreen& screen) { return screen.contains(text); }, timeout);
+}
+
+std::string TmuxSession::format(std::string_view pattern) const {
+    return trimmed(tmux({"display-message", "-p", "-t", "zep", std::string(pattern)}));
+}
+
+std::string TmuxSession::paneTty() const {
+    return format("#{pane_tty}");
+}
+
+std::vector<std::string> TmuxSession::terminalSettings() const {
+    const std::string tty = paneTty();
+    if (tty.empty()) return {};
+    std::istringstream in(runProgram({"sh", "-c", "stty -a < " + shellQuote(tty)}));
+    std::vector<std::string> settings;
+    std::string word;
+    while (in >> word) {
+        if (!word.empty() && word.back() == ';') word.pop_back();
+        settings.push_back(word);
+    }
+    return settings;
+}
+
+bool TmuxSession::hasSetting(std::string_view setting) const {
+    for (const auto& word : terminalSettings()) {
+        if (word == setting) return true;
+    }
+    return false;
+}
+
+bool TmuxSession::cursorVisible() const {
+    return format("#{cursor_flag}") == "1";
+}
+
+bool TmuxSession::alternateScreen() const {
+    return format("#{alternate_on}") == "1";
+}
+
+std::pair<int, int> TmuxSession::cursorPosition() const {
+    const std::string xy = format("#{cursor_y} #{cursor_x}");
+    std::istringstream in(xy);
+    int y = -1;
+    int x = -1;
+    in >> y >> x;
+    return {y + 1, x + 1};
+}
+
+int TmuxSession::wrapperPid() const {
+    const std::string pid = format("#{pane_pid}");
+    return pid.empty() ? -1 : std::atoi(pid.c_str());
+}
+
+int TmuxSession::programPid() const {
+    const int wrapper = wrapperPid();
+    if (wrapper <= 0) return -1;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (std::getline(stat, line) && parentOf(line) == wrapper) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+bool TmuxSession::signalProgram(int signal) const {
+    const int pid = programPid();
+    return pid > 0 && kill(pid, signal) == 0;
+}
+
+std::optional<int> TmuxSession::exitStatus() const {
+    return readNumber(statusFile_);
+}
+
+std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (auto status = exitStatus()) return status;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace zep::e2e

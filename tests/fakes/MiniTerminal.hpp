@@ -1,0 +1,188 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep::fakes {
+
+// A small terminal that interprets what the display sends, so that tests can compare the
+// picture a terminal would show with the screen model. It knows only the sequences the display
+// is meant to use, behaves as a terminal with autowrap off, and records anything else
+// (unknown sequences, stray control bytes, a line feed on the last row) as a problem.
+class MiniTerminal {
+  public:
+    struct Cell {
+        std::string glyph = "?";  // never written since the start
+        int foreground = -1;      // SGR numbers; -1 while unknown
+        int background = -1;
+        bool blink = false;
+    };
+
+    explicit MiniTerminal(int rows = 25, int columns = 80)
+        : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+
+    void feed(std::string_view bytes) {
+        for (char c : bytes)
+            take(static_cast<unsigned char>(c));
+    }
+
+    [[nodiscard]] const Cell& at(int row, int column) const {
+        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    }
+    // Forgets what every cell shows, as a terminal whose content was changed behind our back.
+    void scramble() {
+        for (auto& cell : cells_)
+            cell = Cell{};
+    }
+
+    [[nodiscard]] int cursorRow() const noexcept { return row_; }
+    [[nodiscard]] int cursorColumn() const noexcept { return column_; }
+    [[nodiscard]] bool cursorVisible() const noexcept { return cursorVisible_; }
+    [[nodiscard]] int cursorStyle() const noexcept { return cursorStyle_; }  // DECSCUSR value
+    [[nodiscard]] bool autowrap() const noexcept { return autowrap_; }
+    [[nodiscard]] int beeps() const noexcept { return beeps_; }
+    [[nodiscard]] int glyphsWritten() const noexcept { return glyphsWritten_; }
+    [[nodiscard]] const std::vector<std::string>& problems() const noexcept { return problems_; }
+
+  private:
+    void take(unsigned char c) {
+        if (!sequence_.empty()) {
+            sequence_ += static_cast<char>(c);
+            if (sequence_.size() == 2 && c != '[') {
+                problem("unknown escape");
+            } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+                runCsi();
+            } else if (sequence_.size() > 32) {
+                problem("runaway sequence");
+            }
+            return;
+        }
+        if (!glyph_.empty() && (c & 0xC0) == 0x80) {
+            glyph_ += static_cast<char>(c);
+            if (glyph_.size() == glyphLength_) putGlyph();
+            return;
+        }
+        if (!glyph_.empty()) problem("cut UTF-8 sequence");
+        if (c == 0x1B) {
+            sequence_ = "\x1b";
+        } else if (c == '\r') {
+            column_ = 1;
+        } else if (c == '\n') {
+            if (row_ == rows_) problem("line feed on the last row scrolls");
+            row_ = std::min(row_ + 1, rows_);
+        } else if (c == '\b') {
+            column_ = std::max(column_ - 1, 1);
+        } else if (c == '\a') {
+            ++beeps_;
+        } else if (c < 0x20 || c == 0x7F) {
+            problem("control byte " + std::to_string(c));
+        } else {
+            glyph_ = std::string(1, static_cast<char>(c));
+            glyphLength_ = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (c >= 0x80 && c < 0xC0) problem("stray continuation byte");
+            if (glyphLength_ == 1) putGlyph();
+        }
+    }
+
+    void putGlyph() {
+        Cell& cell = cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
+        cell = pen_;
+        cell.glyph = glyph_;
+        glyph_.clear();
+        ++glyphsWritten_;
+        if (column_ < columns_) {
+            ++column_;
+        } else if (autowrap_) {
+            problem("autowrap at the last column");
+        }
+    }
+
+    std::vector<int> numbers(std::string_view params) const {
+        std::vector<int> values{0};
+        for (char c : params) {
+            if (c == ';') {
+                values.push_back(0);
+            } else if (c >= '0' && c <= '9') {
+                values.back() = values.back() * 10 + (c - '0');
+            }
+        }
+        return values;
+    }
+
+    void runCsi() {
+        const std::string body = sequence_.substr(2, sequence_.size() - 3);
+        const char final = sequence_.back();
+        sequence_.clear();
+        const bool privateMode = !body.empty() && body[0] == '?';
+        const std::vector<int> n = numbers(privateMode ? body.substr(1) : body);
+        const int count = std::max(n[0], 1);
+        if (privateMode && (final == 'h' || final == 'l')) {
+            if (n[0] == 25) cursorVisible_ = final == 'h';
+            if (n[0] == 7) autowrap_ = final == 'h';
+        } else if (!body.empty() && body.back() == ' ' && final == 'q') {
+            cursorStyle_ = n[0];
+        } else if (privateMode) {
+            problem("unknown private sequence " + body + final);
+        } else if (final == 'H') {
+            row_ = std::clamp(count, 1, rows_);
+            column_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, columns_);
+        } else if (final == 'A') {
+            row_ = std::max(row_ - count, 1);
+        } else if (final == 'B') {
+            row_ = std::min(row_ + count, rows_);
+        } else if (final == 'C') {
+            column_ = std::min(column_ + count, columns_);
+        } else if (final == 'D') {
+            column_ = std::max(column_ - count, 1);
+        } else if (final == 'G') {
+            column_ = std::clamp(count, 1, columns_);
+        } else if (final == 'J' && n[0] == 2) {
+            for (auto& cell : cells_)
+                cell = Cell{" ", pen_.foreground, pen_.background, false};
+        } else if (final == 'm') {
+            applySgr(n);
+        } else {
+            problem("unknown sequence " + body + final);
+        }
+    }
+
+    void applySgr(const std::vector<int>& values) {
+        for (int v : values) {
+            if (v == 0) {
+                pen_ = Cell{" ", 37, 40, false};
+            } else if (v == 5) {
+                pen_.blink = true;
+            } else if (v == 25) {
+                pen_.blink = false;
+            } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+                pen_.foreground = v;
+            } else if (v >= 40 && v <= 47) {
+                pen_.background = v;
+            } else {
+                problem("unexpected SGR " + std::to_string(v));
+            }
+        }
+    }
+
+    void problem(std::string what) { problems_.push_back(std::move(what)); }
+
+    int rows_;
+    int columns_;
+    std::vector<Cell> cells_;
+    Cell pen_;
+    int row_ = 1;
+    int column_ = 1;
+    bool cursorVisible_ = true;
+    int cursorStyle_ = 0;
+    bool autowrap_ = true;
+    int beeps_ = 0;
+    int glyphsWritten_ = 0;
+    std::string sequence_;
+    std::string glyph_;
+    std::size_t glyphLength_ = 0;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace zep::fakes

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "console/RandomGenerator.hpp"
+#include "console/Screen.hpp"
+#include "fakes/FakeClock.hpp"
+#include "fakes/MemoryRecordStore.hpp"
+#include "fakes/RecordingDisplay.hpp"
+#include "fakes/RecordingSpeaker.hpp"
+#include "fakes/ScriptedKeyboard.hpp"
+#include "game/GameServices.hpp"
+#include "game/GameState.hpp"
+#include "records/ErrorTrap.hpp"
+
+namespace zep::testing {
+
+inline constexpr std::uint8_t kChaser = 1;
+inline constexpr std::uint8_t kPlayer = 2;
+inline constexpr std::uint8_t kHeart = 3;
+inline constexpr std::uint8_t kHazard = 19;
+
+inline constexpr std::uint8_t kGrey = 0x07;
+inline constexpr std::uint8_t kRed = 0x04;
+inline constexpr std::uint8_t kBlinkingRed = 0x84;
+
+struct Position {
+    int row;
+    int col;
+};
+
+// The real screen and generator with fakes for everything else, and one game's state.
+struct PlayRig {
+    fakes::RecordingDisplay display;
+    Screen screen{&display};
+    fakes::ScriptedKeyboard keyboard;
+    fakes::RecordingSpeaker speaker;
+    // Steps of 1/64 s are exact: a calibration counts 63 passes.
+    fakes::FakeClock clock{43200.0, 1.0 / 64};
+    RandomGenerator random;
+    fakes::MemoryRecordStore records;
+    ErrorTrap trap;
+    GameServices services{screen, keyboard, speaker, clock, random, records, trap};
+    GameState state;
+
+    [[nodiscard]] const Cell& at(Position p) const { return screen.cell(p.row, p.col); }
+
+    void putPlayer(Position p) {
+        state.playerRow = p.row;
+        state.playerCol = p.col;
+    }
+    void putChaser(Position p) {
+        state.chaserRow = p.row;
+        state.chaserCol = p.col;
+    }
+    void putHeart(int k, Position p) {
+        state.heartRow[k] = p.row;
+        state.heartCol[k] = p.col;
+    }
+    void putHazard(int k, Position p) {
+        state.hazardRow[k] = p.row;
+        state.hazardCol[k] = p.col;
+    }
+    // Draws a glyph as the game does, in the given colour.
+    void draw(Position p, std::uint8_t glyph, int colour) {
+        screen.moveCursor(p.row, p.col);
+        screen.setColour(colour);
+        screen.writeLine(std::string(1, static_cast<char>(glyph)));
+    }
+};
+
+inline bool operator==(Position a, Position b) {
+    return a.row == b.row && a.col == b.col;
+}
+
+inline std::ostream& operator<<(std::ostream& out, Position p) {
+    return out << "(" << p.row << ", " << p.col << ")";
+}
+
+inline Position playerOf(const GameState& s) {
+    return {static_cast<int>(s.playerRow), static_cast<int>(s.playerCol)};
+}
+inline Position chaserOf(const GameState& s) {
+    return {static_cast<int>(s.chaserRow), static_cast<int>(s.chaserCol)};
+}
+
+}  // namespace zep::testing
