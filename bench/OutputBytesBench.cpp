@@ -18,7 +18,7 @@ namespace {
 
 // Paints into memory and counts the bytes, without writing them anywhere.
 class CountingDisplay : public zep::Display {
-  public:
+public:
     void present(const zep::Screen& screen) override {
         bytes += painter.paint(screen).size();
         ++presents;
@@ -73,7 +73,7 @@ void BM_PaintMovedGlyph(benchmark::State& state) {
     std::size_t drawBytes = 0;
     int column = 40;
     int direction = 1;
-    for (auto _ : state)
+    while (state.KeepRunning())
         stepPlayer(screen, column, direction, drawBytes, display.bytes);
     const auto steps = static_cast<double>(state.iterations());
     state.counters["bytes_per_draw"] = static_cast<double>(drawBytes) / steps;
@@ -96,7 +96,7 @@ void BM_PresentMovedGlyph(benchmark::State& state) {
         const std::size_t noBytes = 0;
         int column = 40;
         int direction = 1;
-        for (auto _ : state)
+        while (state.KeepRunning())
             stepPlayer(screen, column, direction, unused, noBytes);
         state.counters["present_time"] =
             benchmark::Counter(static_cast<double>(state.iterations()) * 4,

@@ -52,7 +52,8 @@ double innerPassSeconds(zep::GameServices& services, zep::GameState& state) {
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kPasses; ++i) zep::innerPass(services, state);
+        for (int i = 0; i < kPasses; ++i)
+            zep::innerPass(services, state);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         best = std::min(best, spent.count() / kPasses);
     }

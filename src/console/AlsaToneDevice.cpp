@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/FractionalStep.hpp"
+#include "console/MonotonicTime.hpp"
 #include "console/SquareWave.hpp"
 #include "console/ToneEntry.hpp"
 
@@ -23,7 +24,6 @@ constexpr unsigned kWantedRate = 48000;
 constexpr snd_pcm_uframes_t kWantedPeriod = 256;
 constexpr snd_pcm_uframes_t kWantedBuffer = 4 * kWantedPeriod;
 constexpr std::int16_t kAmplitude = 8000;
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 
 void ignoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
                      const char* /*fmt*/, ...) {}
@@ -33,25 +33,11 @@ void silenceAlsaErrors() {
     std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
 }
 
-std::uint64_t monotonicNow() noexcept {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * kNanosecondsPerSecond +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void sleepUntil(std::uint64_t deadline) noexcept {
-    const timespec at{static_cast<std::time_t>(deadline / kNanosecondsPerSecond),
-                      static_cast<long>(deadline % kNanosecondsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
-
 // Keeps the stream from running ahead of real time by more than a set lead, for devices that
 // take samples faster than they play them (a file, a broken device): the player's ticks, and
 // with them the game's waits, then keep their real duration.
 class StreamPacer {
-  public:
+public:
     StreamPacer(unsigned rate, std::uint64_t leadNanoseconds) noexcept
         : rate_(rate), lead_(leadNanoseconds) {}
 
@@ -66,7 +52,7 @@ class StreamPacer {
         if (due > lead_ && due - lead_ > monotonicNow()) sleepUntil(due - lead_);
     }
 
-  private:
+private:
     std::uint64_t rate_;
     std::uint64_t lead_;
     std::uint64_t start_ = 0;
@@ -113,7 +99,7 @@ bool setHardware(snd_pcm_t* pcm, StreamShape& shape) {
 // Renders the player's ticks as samples: every tick adds its exact share of frames in the tone
 // of the moment, so the stream itself carries the timeline, gaps included as zero samples.
 class AlsaToneDevice final : public ToneDevice {
-  public:
+public:
     AlsaToneDevice(snd_pcm_t* pcm, StreamShape shape) noexcept : pcm_(pcm), shape_(shape) {}
     AlsaToneDevice(const AlsaToneDevice&) = delete;
     AlsaToneDevice& operator=(const AlsaToneDevice&) = delete;
@@ -142,7 +128,7 @@ class AlsaToneDevice final : public ToneDevice {
         cutPending_.store(true, std::memory_order_relaxed);
     }
 
-  private:
+private:
     void run(SharedTonePlayer& player);
     void playRun(SharedTonePlayer& player, std::vector<std::int16_t>& buffer);
     void dropIfCut() noexcept;

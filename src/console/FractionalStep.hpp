@@ -7,7 +7,7 @@ namespace zep {
 // Whole units per step of a rate numerator / denominator units per step: the remainder carries
 // to the next step, so no drift accumulates however long the steps go on.
 class FractionalStep {
-  public:
+public:
     constexpr FractionalStep(std::uint64_t numerator, std::uint64_t denominator) noexcept
         : numerator_(numerator), denominator_(denominator) {}
 
@@ -18,7 +18,7 @@ class FractionalStep {
         return whole;
     }
 
-  private:
+private:
     std::uint64_t numerator_;
     std::uint64_t denominator_;
     std::uint64_t remainder_ = 0;

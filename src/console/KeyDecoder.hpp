@@ -14,7 +14,7 @@ namespace zep {
 // clock: the caller says whether the input has been quiet long enough to end a cut sequence,
 // which is how a lone Escape is told from the start of a longer sequence.
 class KeyDecoder {
-  public:
+public:
     // How long input must stay quiet before a pending Escape is the Escape key, as in other
     // terminal programs: long enough for a sequence split between reads, short to the player.
     static constexpr std::chrono::milliseconds kEscapeQuietTime{50};
@@ -42,7 +42,7 @@ class KeyDecoder {
     // Drops every pending byte.
     void clear() noexcept;
 
-  private:
+private:
     // Applies the line-feed option; false when the key is to be dropped.
     bool acceptKey(Text& key);
 

@@ -16,7 +16,7 @@ namespace zep {
 // Edits one line on the screen, from wherever the prompt left the cursor, until Enter. The
 // line is echoed glyph by glyph; every change rewrites it from the changed position to its end.
 class LineEditor {
-  public:
+public:
     static constexpr std::size_t kMaxLength = 255;
     // Character keys already waiting go into the line together, up to this many.
     static constexpr std::size_t kMaxGroup = 16;
@@ -29,7 +29,7 @@ class LineEditor {
     // "*Break*" after the line and raises BreakRequest.
     Text edit(std::string_view prompt);
 
-  private:
+private:
     enum class Outcome : std::uint8_t { Editing, Entered, Broken };
     struct Position {
         int row;

@@ -85,7 +85,7 @@ void roundToKept(Digits& digits) {
 
 // The characters of one number text; the longest is "-1.234567E-45 ".
 class TextBuffer {
-  public:
+public:
     void put(char c) { chars_[static_cast<std::size_t>(length_++)] = c; }
     void put(char c, int times) {
         for (int i = 0; i < times; ++i)
@@ -99,7 +99,7 @@ class TextBuffer {
         return {chars_.data(), static_cast<std::size_t>(length_)};
     }
 
-  private:
+private:
     std::array<char, 32> chars_{};
     int length_ = 0;
 };

@@ -22,7 +22,8 @@ double nanosecondsPerCall(int calls, Work&& work) {
     double best = 1e18;
     for (int round = 0; round < kRounds; ++round) {
         const auto start = SteadyClock::now();
-        for (int i = 0; i < calls; ++i) work();
+        for (int i = 0; i < calls; ++i)
+            work();
         const std::chrono::duration<double, std::nano> spent = SteadyClock::now() - start;
         best = std::min(best, spent.count() / calls);
     }
@@ -43,9 +44,8 @@ void PacedKeyboard::busyWork(std::uint32_t units) noexcept {
 void PacedKeyboard::tune(Clock& clock) {
     constexpr int kCalls = 4000;
     volatile float sink = 0.0F;
-    const double reading = nanosecondsPerCall(kCalls, [&] {
-        sink = clock.secondsSinceMidnight().value();
-    });
+    const double reading =
+        nanosecondsPerCall(kCalls, [&] { sink = clock.secondsSinceMidnight().value(); });
     RandomGenerator scratch;
     bool inputOpen = true;
     const double bareInnerPass = nanosecondsPerCall(kCalls, [&] {
@@ -58,15 +58,15 @@ void PacedKeyboard::tune(Clock& clock) {
                 inputOpen = false;
             }
         }
-        for (int draw = 0; draw < 10; ++draw) sink = scratch.nextUniform().value();
+        for (int draw = 0; draw < 10; ++draw)
+            sink = scratch.nextUniform().value();
     });
     constexpr std::uint32_t kProbeUnits = 1000;
     const double unit =
         nanosecondsPerCall(kCalls / 10, [] { busyWork(kProbeUnits); }) / kProbeUnits;
     const double missing = kTargetRatio * reading - bareInnerPass;
-    ballast_ = missing > 0.0 && unit > 0.0
-                   ? static_cast<std::uint32_t>(std::lround(missing / unit))
-                   : 0U;
+    ballast_ =
+        missing > 0.0 && unit > 0.0 ? static_cast<std::uint32_t>(std::lround(missing / unit)) : 0U;
 }
 
 Text PacedKeyboard::takeKey(Text key) {

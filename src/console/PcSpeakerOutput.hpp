@@ -8,7 +8,7 @@ namespace zep {
 
 // The Linux PC-speaker input device: each tone is one sound event with its frequency in hertz.
 class PcSpeakerOutput final : public ToneOutput {
-  public:
+public:
     // Takes ownership of a descriptor open for writing on the device.
     explicit PcSpeakerOutput(int fd) noexcept : fd_(fd) {}
     PcSpeakerOutput(const PcSpeakerOutput&) = delete;
@@ -22,7 +22,7 @@ class PcSpeakerOutput final : public ToneOutput {
     // The first writable PC-speaker device, or none.
     static std::unique_ptr<PcSpeakerOutput> open();
 
-  private:
+private:
     void sendTone(int hertz) noexcept;
 
     int fd_;

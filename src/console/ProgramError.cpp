@@ -38,11 +38,15 @@ const char* messageText(int number) {
 
 }  // namespace
 
-std::string_view errorMessage(int number) { return messageText(number); }
+std::string_view errorMessage(int number) {
+    return messageText(number);
+}
 
 ProgramError::ProgramError(int number, std::string where)
     : number_(number), where_(std::move(where)) {}
 
-const char* ProgramError::what() const noexcept { return messageText(number_); }
+const char* ProgramError::what() const noexcept {
+    return messageText(number_);
+}
 
 }  // namespace zep

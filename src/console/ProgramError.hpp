@@ -22,7 +22,8 @@ inline constexpr int PathFileAccess = 75;
 inline constexpr int PathNotFound = 76;
 }  // namespace error
 
-// The message shown for an error number ("Overflow" for 6); "Unprintable error" for unknown numbers.
+// The message shown for an error number ("Overflow" for 6); "Unprintable error" for unknown
+// numbers.
 std::string_view errorMessage(int number);
 
 // Raised by an operation that cannot do its work; it never comes back to its caller.

@@ -20,7 +20,7 @@ enum class ToneWait : std::uint8_t {
 // appending of an entry and the player's taking of one exclude each other; the game's waits sleep
 // on a condition that the ticks signal only when a wait may have ended.
 class SharedTonePlayer {
-  public:
+public:
     struct State {
         bool playing = false;
         bool ticking = false;
@@ -51,7 +51,7 @@ class SharedTonePlayer {
 
     [[nodiscard]] State state() const;
 
-  private:
+private:
     [[nodiscard]] bool satisfiedLocked(ToneWait wait) const noexcept;
 
     mutable std::mutex mutex_;

@@ -6,7 +6,9 @@
 
 namespace zep {
 
-double floorOf(double x) noexcept { return std::floor(x); }
+double floorOf(double x) noexcept {
+    return std::floor(x);
+}
 
 std::int16_t roundToInt16(double x) {
     // nearbyint follows the current rounding mode, which the program never changes from

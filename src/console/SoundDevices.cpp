@@ -9,7 +9,7 @@ namespace zep {
 namespace {
 
 class SilentOutput final : public ToneOutput {
-  public:
+public:
     void sound(std::uint16_t /*divisor*/) override {}
     void silence() override {}
 };

@@ -9,14 +9,14 @@ namespace zep {
 // wave over its interval, so an edge between two sampling instants shows where it falls in time
 // and the pitch stays exact at any sample rate.
 class SquareWave {
-  public:
+public:
     SquareWave(std::uint32_t sampleRate, std::int16_t amplitude) noexcept;
 
     // 0 for silence. A new tone starts with the high half of its period.
     void setDivisor(std::uint16_t divisor) noexcept;
     void render(std::span<std::int16_t> samples) noexcept;
 
-  private:
+private:
     [[nodiscard]] std::uint64_t highTimeBefore(std::uint64_t position) const noexcept;
 
     // Time runs in units of 1 / (2 * sampleRate) timer clocks, which makes both one sample and

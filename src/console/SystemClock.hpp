@@ -8,7 +8,7 @@ namespace zep {
 
 // The local time of day from the operating system's real-time clock.
 class SystemClock final : public Clock {
-  public:
+public:
     SystemClock();
 
     Single secondsSinceMidnight() override;
@@ -18,7 +18,7 @@ class SystemClock final : public Clock {
     static Single readingAt(std::int64_t utcSeconds, std::int64_t nanoseconds,
                             std::int64_t utcOffset) noexcept;
 
-  private:
+private:
     std::int64_t utcOffsetAt(std::int64_t utcSeconds) noexcept;
 
     std::int64_t offsetWindow_ = INT64_MIN;  // no window cached yet

@@ -13,7 +13,7 @@ namespace zep {
 // changed, in one write, before it returns. A terminal smaller than 80x24 gets a message
 // instead, and `present` waits until it is large enough; any resize redraws everything.
 class TerminalDisplay final : public Display {
-  public:
+public:
     explicit TerminalDisplay(TerminalSession& session);
 
     void present(const Screen& screen) override;
@@ -23,7 +23,7 @@ class TerminalDisplay final : public Display {
     // suspension) since; for waits that present nothing, such as waiting for a key.
     void refreshIfResized();
 
-  private:
+private:
     void adoptSize();
     void waitUntilLargeEnough();
     void send(std::string_view bytes);

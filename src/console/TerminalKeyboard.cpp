@@ -57,20 +57,19 @@ void TerminalKeyboard::discardWaitingKeys() {
     }
 }
 
-bool TerminalKeyboard::readOnce() {
-    if (ended_ || (!inputIsTerminal_ && !readable())) return false;
+void TerminalKeyboard::readOnce() {
+    if (ended_ || (!inputIsTerminal_ && !readable())) return;
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
         decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
         arrivalUnstamped_ = true;
-        return true;
+        return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
     if (count == 0 && (!inputIsTerminal_ || hungUp_)) ended_ = true;
     // EIO after a hang-up, or a closed descriptor: no key can come any more.
     if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ended_ = true;
-    return false;
 }
 
 std::optional<Text> TerminalKeyboard::nextKey() {

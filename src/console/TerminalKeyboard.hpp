@@ -16,7 +16,7 @@ namespace zep {
 // pipe or a file is read only after poll() finds bytes, which leaves its file flags alone;
 // there a line feed counts as Enter and the end of the input ends the keys.
 class TerminalKeyboard final : public Keyboard {
-  public:
+public:
     using TimePoint = std::chrono::steady_clock::time_point;
     using Now = TimePoint (*)();
 
@@ -37,9 +37,9 @@ class TerminalKeyboard final : public Keyboard {
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
-  private:
-    // One read of what is waiting; true when bytes arrived.
-    bool readOnce();
+private:
+    // One read of what is waiting, fed to the decoder.
+    void readOnce();
     // The next key, resolving a cut sequence once input has been quiet long enough.
     std::optional<Text> nextKey();
     // Milliseconds until a pending cut sequence is due; negative when none is pending.

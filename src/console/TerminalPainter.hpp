@@ -21,7 +21,7 @@ std::string sgrParameters(std::uint8_t attribute);
 // current attributes, so that only changed cells are sent and each costs as few bytes as it
 // can. No I/O: the caller writes the bytes.
 class TerminalPainter {
-  public:
+public:
     explicit TerminalPainter(TerminalDialect dialect = TerminalDialect::Xterm) noexcept;
 
     // The terminal's content, cursor and attributes are unknown: the next paint redraws all.
@@ -34,7 +34,7 @@ class TerminalPainter {
     // view stays valid until the next call.
     std::string_view paint(const Screen& screen);
 
-  private:
+private:
     struct Cursor {
         int row = 0;     // 0: unknown
         int column = 0;  // 0: unknown (also after writing the last column)

@@ -57,7 +57,7 @@ alignas(16) std::array<char, 64 * 1024> alternateStack;  // NOLINT
 
 // A fixed buffer that handlers can fill without allocating.
 class SignalSafeText {
-  public:
+public:
     void add(std::string_view text) noexcept {
         for (char c : text) {
             if (size_ < data_.size()) data_[size_++] = c;
@@ -75,7 +75,7 @@ class SignalSafeText {
     }
     [[nodiscard]] std::string_view view() const noexcept { return {data_.data(), size_}; }
 
-  private:
+private:
     std::array<char, 96> data_{};
     std::size_t size_ = 0;
 };

@@ -19,7 +19,7 @@ enum class TerminalDialect { Xterm, LinuxConsole };
 // the destructor, `restore`, and handlers for the signals that end or stop the program.
 // The game draws on the normal screen, so its last picture stays when the program ends.
 class TerminalSession {
-  public:
+public:
     explicit TerminalSession(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -47,7 +47,7 @@ class TerminalSession {
     // Waits, without spinning, until the next resize; returns at once if one is pending.
     static void waitForResize() noexcept;
 
-  private:
+private:
     int outputFd_;
     bool inputIsTerminal_;
     bool outputIsTerminal_;

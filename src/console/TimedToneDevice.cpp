@@ -1,34 +1,12 @@
 #include "console/TimedToneDevice.hpp"
 
-#include <cerrno>
-#include <ctime>
 #include <utility>
 
 #include "console/FractionalStep.hpp"
+#include "console/MonotonicTime.hpp"
 #include "console/ToneEntry.hpp"
 
 namespace zep {
-
-namespace {
-
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-
-// Monotonic time, which no change of the time of day moves.
-std::uint64_t monotonicNow() noexcept {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * kNanosecondsPerSecond +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void sleepUntil(std::uint64_t deadline) noexcept {
-    const timespec at{static_cast<std::time_t>(deadline / kNanosecondsPerSecond),
-                      static_cast<long>(deadline % kNanosecondsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
-
-}  // namespace
 
 TimedToneDevice::TimedToneDevice(std::unique_ptr<ToneOutput> output, std::string name)
     : output_(std::move(output)), name_(std::move(name)) {}

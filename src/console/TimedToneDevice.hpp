@@ -11,7 +11,7 @@ namespace zep {
 // Ticks the player on a timer thread of its own and passes the tones to an output that keeps
 // its own time (the PC speaker) or none (silence).
 class TimedToneDevice final : public ToneDevice {
-  public:
+public:
     TimedToneDevice(std::unique_ptr<ToneOutput> output, std::string name);
     ~TimedToneDevice() override;
 
@@ -23,7 +23,7 @@ class TimedToneDevice final : public ToneDevice {
     void silence() override { output_->silence(); }
     void cut() override { output_->cut(); }
 
-  private:
+private:
     static void run(SharedTonePlayer& player);
 
     std::unique_ptr<ToneOutput> output_;

@@ -10,7 +10,7 @@ namespace zep {
 // A sound output together with the time base that ticks the player feeding it: the ALSA stream
 // renders the ticks as samples, the PC speaker and silence tick on a timer.
 class ToneDevice : public ToneOutput {
-  public:
+public:
     // Begins serving the player's ticks, on a thread of the device's own.
     virtual void attach(SharedTonePlayer& player) = 0;
     // Ends that thread; the player has been closed before.

@@ -7,7 +7,7 @@ namespace zep {
 // Where the tone player's square wave goes. Called with the player's lock held, so no call may
 // block or allocate.
 class ToneOutput {
-  public:
+public:
     ToneOutput() = default;
     ToneOutput(const ToneOutput&) = delete;
     ToneOutput& operator=(const ToneOutput&) = delete;

@@ -11,7 +11,7 @@ namespace zep {
 // The queue of timed tones and the tick rule that sounds them one after the other. Not locked:
 // SharedTonePlayer makes it safe to share with the thread that ticks it.
 class TonePlayer {
-  public:
+public:
     static constexpr std::size_t kQueueCapacity = 38;
 
     explicit TonePlayer(ToneOutput& output) noexcept : output_(output) {}
@@ -30,7 +30,7 @@ class TonePlayer {
     [[nodiscard]] int ticksLeft() const noexcept { return ticksLeft_; }
     [[nodiscard]] std::size_t queued() const noexcept { return count_; }
 
-  private:
+private:
     void takeFront() noexcept;
 
     ToneOutput& output_;

@@ -12,7 +12,7 @@ namespace zep {
 
 // The Speaker of the game: note texts become tone entries for a player that its device ticks.
 class ToneSpeaker final : public Speaker {
-  public:
+public:
     explicit ToneSpeaker(std::unique_ptr<ToneDevice> device);
     ToneSpeaker(const ToneSpeaker&) = delete;
     ToneSpeaker& operator=(const ToneSpeaker&) = delete;
@@ -28,7 +28,7 @@ class ToneSpeaker final : public Speaker {
     [[nodiscard]] SharedTonePlayer::State playerState() const { return player_.state(); }
     [[nodiscard]] std::string_view deviceName() const { return device_->name(); }
 
-  private:
+private:
     void queue(const ToneEntry& entry);
 
     std::unique_ptr<ToneDevice> device_;

@@ -28,7 +28,7 @@ constexpr std::size_t kReadChunk = 4096;
 
 // An open file, closed when it goes out of scope (also when an error is being raised).
 class Descriptor {
-  public:
+public:
     explicit Descriptor(int fd) noexcept : fd_(fd) {}
     Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor&) = delete;
@@ -46,13 +46,13 @@ class Descriptor {
         return result == 0 ? 0 : errno;
     }
 
-  private:
+private:
     int fd_;
 };
 
 // The new content's file beside the target; removed unless it has replaced the target.
 class TemporaryFile {
-  public:
+public:
     explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -61,7 +61,7 @@ class TemporaryFile {
     }
     void keep() noexcept { kept_ = true; }
 
-  private:
+private:
     std::string name_;
     bool kept_ = false;
 };

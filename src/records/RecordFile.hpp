@@ -10,7 +10,7 @@ namespace zep {
 // The record kept in a file, by default "rekord.dat" in the current directory (taken anew at
 // each opening). The file is open only inside one call.
 class RecordFile final : public RecordStore {
-  public:
+public:
     explicit RecordFile(std::string path = "rekord.dat");
 
     RecordEntry readRecord() override;
@@ -18,7 +18,7 @@ class RecordFile final : public RecordStore {
     void writeRecord(std::string_view holderName, Single bestScore) override;
     void writeDefaultRecord() override;
 
-  private:
+private:
     [[nodiscard]] std::string readBytes() const;
     void writeBytes(const std::string& bytes) const;
     void replaceRegularFile(const std::string& target, const std::string& bytes,

@@ -28,7 +28,7 @@ enum class FieldEnd { Comma, Return, Other };
 
 // The bytes of the file as the reader sees them: they end at the first byte 26.
 class RecordReader {
-  public:
+public:
     explicit RecordReader(std::string_view bytes)
         : bytes_(bytes.substr(0, bytes.find(kEndOfFile))) {}
 
@@ -62,7 +62,7 @@ class RecordReader {
         return field;
     }
 
-  private:
+private:
     [[nodiscard]] bool atEnd() const { return pos_ >= bytes_.size(); }
     [[nodiscard]] char peek() const { return bytes_[pos_]; }
     [[nodiscard]] bool followsLineFeed() const { return pos_ > 0 && bytes_[pos_ - 1] == kLineFeed; }

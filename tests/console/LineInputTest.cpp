@@ -46,7 +46,7 @@ struct Wait {
 
 // Passes keys through from a script and notes the screen whenever the editor waits.
 class WatchingKeyboard : public Keyboard {
-  public:
+public:
     WatchingKeyboard(fakes::ScriptedKeyboard& keys, const Screen& screen,
                      const fakes::RecordingDisplay& display)
         : keys_(keys), screen_(screen), display_(display) {}
@@ -65,14 +65,14 @@ class WatchingKeyboard : public Keyboard {
     std::vector<Wait> waits;
     std::vector<CursorShape> shapesWhilePolling;
 
-  private:
+private:
     fakes::ScriptedKeyboard& keys_;
     const Screen& screen_;
     const fakes::RecordingDisplay& display_;
 };
 
 class LineInputTest : public ::testing::Test {
-  protected:
+protected:
     // Each text is one key when it is an extended key (it starts with the byte 0), otherwise
     // one key per character. All of them wait at once, as if typed ahead.
     void type(std::initializer_list<Text> keys) {

@@ -47,7 +47,7 @@ Snapshot snapshot(const Screen& screen) {
 }
 
 class ScreenTest : public testing::Test {
-  protected:
+protected:
     // A screen with "row N" written at the start of every row N, in the start colour.
     void labelRows() {
         for (int r = 1; r <= kScreenRows; ++r) {
@@ -209,7 +209,8 @@ TEST(ScreenWriteTest, TextsStartWhereTheyFitAndLeaveTheCursorAfterThem) {
         SCOPED_TRACE(c.name);
         Screen screen;
         screen.placeCursor(c.row, c.column);
-        const std::string text = "X" + std::string(static_cast<std::size_t>(c.length - 1), '-');
+        std::string text(static_cast<std::size_t>(c.length), '-');
+        text.front() = 'X';
         switch (c.how) {
             case How::Write:
                 screen.write(text);

@@ -127,7 +127,7 @@ double millisecondsOf(const Wave& wave, const Part& part) {
 }
 
 class SpeakerCaptureTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/zep-capture-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

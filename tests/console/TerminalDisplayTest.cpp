@@ -65,7 +65,7 @@ char32_t decodeUtf8(std::string_view bytes) {
 
 // Paints every presentation into a terminal that starts in the session's modes.
 class PaintingDisplay : public Display {
-  public:
+public:
     explicit PaintingDisplay(int rows = kScreenRows) : terminal(rows, kScreenColumns) {
         terminal.feed("\x1b[?25l\x1b[?7l");
         painter.setVisibleRows(rows);
@@ -129,7 +129,7 @@ TEST(SgrParameters, FollowTheTextPaletteNotTheAnsiOrder) {
 }
 
 class PainterTest : public ::testing::Test {
-  protected:
+protected:
     PaintingDisplay display;
     Screen screen{&display};
 };
@@ -318,7 +318,7 @@ TEST_F(PainterTest, RandomOperationsKeepTheTerminalInStep) {
 // --- on a pseudo-terminal ---
 
 class TerminalOnPty : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         winsize size{};
         size.ws_col = 80;

@@ -44,7 +44,7 @@ bool readableWithin(int fd, std::chrono::milliseconds timeout) {
 // A pseudo-terminal in raw mode with VMIN=0 and VTIME=0, as the game's session sets it;
 // writing to the master side is typing.
 class PseudoTerminal {
-  public:
+public:
     PseudoTerminal() {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
         termios raw{};
@@ -76,7 +76,7 @@ class PseudoTerminal {
         master_ = -1;
     }
 
-  private:
+private:
     int master_ = -1;
     int slave_ = -1;
 };
@@ -100,7 +100,7 @@ Keys pollKeys(TerminalKeyboard& keyboard, int inputFd, std::size_t count) {
 }
 
 class TerminalKeyboardOnTerminal : public testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(terminal.open()); }
 
     PseudoTerminal terminal;
@@ -176,7 +176,7 @@ TEST_F(TerminalKeyboardOnTerminal, WaitKeyEndsWhenTheTerminalHangsUp) {
 
 // Pipes and files: what redirected input looks like.
 class TerminalKeyboardOnPipe : public testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(::pipe(ends.data()), 0); }
     void TearDown() override {
         closeWriter();

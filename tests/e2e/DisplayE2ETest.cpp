@@ -18,7 +18,7 @@ std::string demoPath() {
 }
 
 class DisplayE2E : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { start(false); }
 
     void start(bool jobControl) {
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, DisplayE2ESignal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 class DisplayE2EJobControl : public DisplayE2E {
-  protected:
+protected:
     void SetUp() override { start(true); }
 };
 

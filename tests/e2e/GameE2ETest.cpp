@@ -10,8 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/TmuxSession.hpp"
@@ -36,7 +36,8 @@ std::string gamePath() {
 }
 
 std::string rightTrimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -190,7 +191,8 @@ TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
     EXPECT_EQ(findAll(field, "☺").size(), 1U);
     const auto player = field.find("☻");
     if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
-    const auto [row, column] = *player;
+    const int row = player->first;
+    const int column = player->second;
     EXPECT_EQ(field.at(row, column).foreground, 37) << "the player is drawn light grey at setup";
 
     const bool up = row > 1;

@@ -23,7 +23,7 @@ struct CapturedCell {
 // The visible pane as a grid of cells, parsed from `capture-pane -p -e -N`. Rows and columns
 // are 1-based, as on the game's screen.
 class CapturedScreen {
-  public:
+public:
     static CapturedScreen parse(std::string_view capture);
 
     [[nodiscard]] int rows() const noexcept { return static_cast<int>(cells_.size()); }
@@ -36,7 +36,7 @@ class CapturedScreen {
     // The first cell (row, column) whose glyph is `glyph`, if any.
     [[nodiscard]] std::optional<std::pair<int, int>> find(std::string_view glyph) const;
 
-  private:
+private:
     std::vector<std::vector<CapturedCell>> cells_;
 };
 
@@ -55,7 +55,7 @@ struct TmuxOptions {
 // shell that records its exit status and then keeps the pane (and its terminal) alive, so
 // the terminal's modes can be inspected after the program has ended.
 class TmuxSession {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
 
     static bool available();
@@ -98,7 +98,7 @@ class TmuxSession {
     std::optional<int> waitForExit(
         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
-  private:
+private:
     [[nodiscard]] std::string tmux(std::vector<std::string> args) const;
     [[nodiscard]] int wrapperPid() const;
 

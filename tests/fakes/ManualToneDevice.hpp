@@ -12,7 +12,7 @@ namespace zep::fakes {
 // wait ticks on the caller's thread until it is over. Events are stamped with the tick number
 // (1 for the first tick; 0 before any).
 class ManualToneDevice : public ToneDevice {
-  public:
+public:
     void attach(SharedTonePlayer& player) override { player_ = &player; }
     void detach() noexcept override {}
     [[nodiscard]] std::string_view name() const override { return "manual"; }
@@ -44,17 +44,17 @@ class ManualToneDevice : public ToneDevice {
     [[nodiscard]] const std::vector<ToneEvent>& events() const { return output_.events; }
     [[nodiscard]] std::vector<std::uint16_t> tones() const { return output_.tones(); }
 
-  private:
+private:
     static constexpr long kWaitLimit = 10'000'000;
 
     class StampedOutput : public RecordingToneOutput {
-      public:
+    public:
         explicit StampedOutput(const long& clock) : clock_(clock) {}
 
-      protected:
+    protected:
         [[nodiscard]] long now() const override { return clock_; }
 
-      private:
+    private:
         const long& clock_;
     };
 

@@ -11,9 +11,9 @@ namespace zep::fakes {
 // A record held in memory; reads and writes can be told to fail with an error number.
 class MemoryRecordStore : public RecordStore {
 public:
-    std::optional<RecordEntry> record;   // empty: no record (reading fails with 53)
-    std::vector<int> readFailures;       // raised by the next reads, in order
-    std::vector<int> writeFailures;      // raised by the next writes (default record included)
+    std::optional<RecordEntry> record;  // empty: no record (reading fails with 53)
+    std::vector<int> readFailures;      // raised by the next reads, in order
+    std::vector<int> writeFailures;     // raised by the next writes (default record included)
     int reads = 0;
     int writes = 0;
 

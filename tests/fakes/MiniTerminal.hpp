@@ -12,7 +12,7 @@ namespace zep::fakes {
 // is meant to use, behaves as a terminal with autowrap off, and records anything else
 // (unknown sequences, stray control bytes, a line feed on the last row) as a problem.
 class MiniTerminal {
-  public:
+public:
     struct Cell {
         std::string glyph = "?";  // never written since the start
         int foreground = -1;      // SGR numbers; -1 while unknown
@@ -46,7 +46,7 @@ class MiniTerminal {
     [[nodiscard]] int glyphsWritten() const noexcept { return glyphsWritten_; }
     [[nodiscard]] const std::vector<std::string>& problems() const noexcept { return problems_; }
 
-  private:
+private:
     void take(unsigned char c) {
         if (!sequence_.empty()) {
             sequence_ += static_cast<char>(c);

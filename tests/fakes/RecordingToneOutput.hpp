@@ -23,7 +23,7 @@ struct ToneEvent {
 // Remembers what the player told its output. The player calls it under its own lock, so a test
 // may read the events after any call of the player that takes that lock.
 class RecordingToneOutput : public ToneOutput {
-  public:
+public:
     void sound(std::uint16_t divisor) override { events.push_back({now(), divisor, false}); }
     void silence() override { events.push_back({now(), 0, false}); }
     void cut() override { events.push_back({now(), 0, true}); }
@@ -39,7 +39,7 @@ class RecordingToneOutput : public ToneOutput {
 
     std::vector<ToneEvent> events;
 
-  protected:
+protected:
     // The tick number an event is stamped with; a device that counts ticks overrides it.
     [[nodiscard]] virtual long now() const { return 0; }
 };

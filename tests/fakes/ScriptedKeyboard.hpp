@@ -15,10 +15,12 @@ public:
     // A key text, or empty for one poll that finds no key.
     void type(Text key) { script_.push_back(std::move(key)); }
     void typeText(std::string_view chars) {
-        for (char c : chars) script_.emplace_back(1, c);
+        for (char c : chars)
+            script_.emplace_back(1, c);
     }
     void idle(int polls) {
-        for (int i = 0; i < polls; ++i) script_.emplace_back();
+        for (int i = 0; i < polls; ++i)
+            script_.emplace_back();
     }
     // Called on every poll, before the script is consulted (lets a test act at a given moment).
     void onPoll(std::function<void()> hook) { hook_ = std::move(hook); }
@@ -39,7 +41,8 @@ public:
 
     Text waitKey() override {
         ++waits_;
-        while (!script_.empty() && script_.front().empty()) script_.pop_front();
+        while (!script_.empty() && script_.front().empty())
+            script_.pop_front();
         if (script_.empty()) throw InputEnded{};
         Text key = std::move(script_.front());
         script_.pop_front();
@@ -49,7 +52,8 @@ public:
     void discardWaitingKeys() override {
         ++discards_;
         // Typed-ahead keys are those the script holds before its next pause.
-        while (!script_.empty() && !script_.front().empty()) script_.pop_front();
+        while (!script_.empty() && !script_.front().empty())
+            script_.pop_front();
     }
 
     [[nodiscard]] std::size_t pending() const { return script_.size(); }
@@ -67,7 +71,9 @@ private:
 };
 
 // Key texts of the extended keys the tests use.
-inline Text extendedKey(char scanCode) { return Text{'\0', scanCode}; }
+inline Text extendedKey(char scanCode) {
+    return Text{'\0', scanCode};
+}
 inline const Text kUp = extendedKey('H');
 inline const Text kDown = extendedKey('P');
 inline const Text kLeft = extendedKey('K');

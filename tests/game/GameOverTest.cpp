@@ -30,7 +30,7 @@ Screen screenAtWait(fakes::FakeGameServices& game, double score, std::string_vie
 }
 
 class GameOverTest : public ::testing::Test {
-  protected:
+protected:
     GameOverTest() { game.trap.armErrorTrap(); }  // as startGame leaves it
 
     fakes::FakeGameServices game;

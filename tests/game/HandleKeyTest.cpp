@@ -27,7 +27,7 @@ using testing::Position;
 constexpr Position kMiddle{10, 40};
 
 class HandleKeyTest : public ::testing::Test {
-  protected:
+protected:
     HandleKeyTest() {
         rig.putPlayer(kMiddle);
         rig.state.score = 1000;

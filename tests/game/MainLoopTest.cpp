@@ -173,7 +173,7 @@ TEST(StepChaser, AHazardItPassesOverStopsBlinking) {
 
 // Runs main-loop passes until play ends by capture; input never runs out.
 class MainLoopTest : public ::testing::Test {
-  protected:
+protected:
     MainLoopTest() {
         rig.random.seed(43200.0);
         rig.state.score = 100;

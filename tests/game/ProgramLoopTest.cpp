@@ -36,7 +36,7 @@ int rowStartingWith(const Screen& screen, const std::string& prefix) {
 }
 
 class ProgramLoopTest : public ::testing::Test {
-  protected:
+protected:
     explicit ProgramLoopTest(double clockStep = kNoPolls) : game(clockStep) {
         game.keyboard.onPoll([this] {
             if (bannerShown(game.screen)) ++bannersAtPoll;
@@ -134,7 +134,7 @@ TEST_F(ProgramLoopTest, InputEndingDuringPlayIsABreak) {
 }
 
 class ProgramLoopPollingTest : public ProgramLoopTest {
-  protected:
+protected:
     ProgramLoopPollingTest() : ProgramLoopTest(kPolls) {}
 };
 

@@ -122,7 +122,7 @@ TEST(StartGame, DrawsThePlayfieldAndEntersPlay) {
 // Readings from a rule (reading i counted from 0); gives up after a limit, so that a count
 // that never ends fails instead of hanging.
 class RuleClock : public Clock {
-  public:
+public:
     explicit RuleClock(double (*rule)(long)) : rule_(rule) {}
 
     Single secondsSinceMidnight() override {
@@ -130,7 +130,7 @@ class RuleClock : public Clock {
         return rule_(readings_++);
     }
 
-  private:
+private:
     static constexpr long kLimit = (1L << 24) + 100000;
     double (*rule_)(long);
     long readings_ = 0;

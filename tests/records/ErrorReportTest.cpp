@@ -17,7 +17,7 @@ std::string trimmed(const Screen& screen, int row) {
 }
 
 class ErrorReportTest : public ::testing::Test {
-  protected:
+protected:
     ReportConsole console(bool interactive) {
         return ReportConsole{screen, keyboard, speaker, interactive, [this] {
                                  ++pauses;

@@ -57,7 +57,7 @@ TEST(ErrorTrapTest, RecoveryWritesTheDefaultRecordOrRaisesTheErrorAgain) {
 
 // Game over within games: each game arms the trap anew, as startGame does.
 class TrapInGameOverTest : public ::testing::Test {
-  protected:
+protected:
     GameOverResult playGameOver(double score) {
         game.trap.disarm();
         game.trap.armErrorTrap();

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class RecordFileTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zep-record-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -218,7 +218,7 @@ TEST_F(RecordFileTest, FileOverOneMebibyteIsRefused) {
 
 // A file size limit makes the write of the new record fail part way, as a full disk would.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -233,7 +233,7 @@ class FileSizeLimit {
         ::signal(SIGXFSZ, previous_);
     }
 
-  private:
+private:
     rlimit saved_{};
     sighandler_t previous_{};
 };
