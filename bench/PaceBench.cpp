@@ -1,7 +1,8 @@
 // The pace of play on this machine: the real one-second calibration and the real inner pass,
 // with the real clock and the real keyboard on a pseudo-terminal. Prints calibrationCount, the
 // cost ratio R of an inner pass to a calibration pass, and the chaser's steps per second at
-// levels 1, 5 and 9, once with the bare key poll and once with the paced one the game uses.
+// levels 1, 5 and 9: for the C library's local time with a bare key poll, for the kernel clock
+// with a bare key poll, and for the kernel clock with the paced key poll that the game uses.
 
 #include <pty.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "console/PacedKeyboard.hpp"
 #include "console/RandomGenerator.hpp"
@@ -46,6 +48,19 @@ struct PseudoTerminal {
     }
 };
 
+// The plain alternative: the C library's local time over the vDSO clock, no system call.
+class LibraryClock final : public zep::Clock {
+public:
+    zep::Single secondsSinceMidnight() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        return zep::secondsFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
+                                         static_cast<int>(now.tv_nsec / 10'000'000));
+    }
+};
+
 // Seconds per inner pass, the best of a few rounds; the player stands where no key comes in.
 double innerPassSeconds(zep::GameServices& services, zep::GameState& state) {
     constexpr int kPasses = 200000;
@@ -70,7 +85,7 @@ void report(const char* design, zep::GameServices& services) {
     const double pass = innerPassSeconds(services, state);
     // A calibration pass costs 1 / count seconds, so R = pass / (1 / count).
     const double ratio = pass * count;
-    std::printf("%-28s calibrationCount %9.0f  R %6.2f  steps/s:", design, count, ratio);
+    std::printf("%-26s calibrationCount %9.0f  R %6.2f  steps/s:", design, count, ratio);
     for (const int level : {1, 5, 9}) {
         const double passesPerStep = count * (10 - level) / 200.0;
         std::printf("  level %d %6.2f", level, 1.0 / (passesPerStep * pass));
@@ -94,13 +109,16 @@ int main() {
     zep::fakes::MemoryRecordStore records;
     zep::ErrorTrap trap;
 
+    LibraryClock libraryClock;
+    zep::GameServices plain{screen, terminalKeys, speaker, libraryClock, random, records, trap};
+    report("library clock, bare poll", plain);
     zep::GameServices bare{screen, terminalKeys, speaker, clock, random, records, trap};
-    report("bare key poll", bare);
+    report("kernel clock, bare poll", bare);
 
     zep::PacedKeyboard paced(terminalKeys);
     paced.tune(clock);
     zep::GameServices game{screen, paced, speaker, clock, random, records, trap};
-    std::printf("(busy work per poll: %u units)\n", paced.ballast());
-    report("paced key poll (the game)", game);
+    std::printf("(the game: busy work per poll %u units)\n", paced.ballast());
+    report("kernel clock, paced poll", game);
     return 0;
 }
