@@ -205,6 +205,26 @@ TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
     EXPECT_TRUE(moved) << tmux_->capture().text();
 }
 
+TEST_F(GameE2E, ABurstOfTypedAheadKeysIsHandledOneKeyAtATime) {
+    start();
+    const CapturedScreen field = enterPlay();
+    const auto player = field.find("☻");
+    if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
+    // More Left keys than columns, with junk between them: the player ends against the left
+    // edge of its row, unless a hazard or the chaser ends the game on the way.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 120; ++i) {
+        keys.emplace_back("Left");
+        if (i % 10 == 0) keys.insert(keys.end(), {"F5", "Escape", "a", "PageUp"});
+    }
+    tmux_->sendKeys(keys);
+    const int row = player->first;
+    const bool settled = tmux_->waitFor([&](const CapturedScreen& screen) {
+        return screen.at(row, 1).glyph == "☻" || screen.contains("GAME OVER");
+    });
+    EXPECT_TRUE(settled) << tmux_->capture().text();
+}
+
 TEST_F(GameE2E, WithoutKeysTheChaserCatchesThePlayer) {
     start();
     enterPlay();
