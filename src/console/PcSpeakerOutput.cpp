@@ -5,6 +5,9 @@
 #include <linux/input.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include "console/EmergencyStop.hpp"
 #include "console/ToneEntry.hpp"
 
 namespace zep {
@@ -13,10 +16,36 @@ namespace {
 
 constexpr const char* kDevicePattern = "/dev/input/by-path/*-event-spkr";
 
+// The device that sounds now, for the silencing done when the program dies of a signal: the
+// speaker keeps its tone after the program is gone.
+std::atomic<int> soundingDevice{-1};
+
+input_event toneEvent(int hertz) noexcept {
+    input_event event{};
+    event.type = EV_SND;
+    event.code = SND_TONE;
+    event.value = hertz;
+    return event;
+}
+
+void silenceOnSignal() noexcept {
+    const int fd = soundingDevice.load();
+    if (fd < 0) return;
+    const input_event event = toneEvent(0);
+    [[maybe_unused]] const ssize_t written = write(fd, &event, sizeof event);
+}
+
 }  // namespace
+
+PcSpeakerOutput::PcSpeakerOutput(int fd) noexcept : fd_(fd) {
+    soundingDevice.store(fd);
+    addEmergencyAction(silenceOnSignal);
+}
 
 PcSpeakerOutput::~PcSpeakerOutput() {
     sendTone(0);
+    int expected = fd_;
+    soundingDevice.compare_exchange_strong(expected, -1);
     close(fd_);
 }
 
@@ -27,10 +56,7 @@ void PcSpeakerOutput::sound(std::uint16_t divisor) {
 }
 
 void PcSpeakerOutput::sendTone(int hertz) noexcept {
-    input_event event{};
-    event.type = EV_SND;
-    event.code = SND_TONE;
-    event.value = hertz;
+    const input_event event = toneEvent(hertz);
     // A lost event only costs one tone, and the next entry sends its own.
     [[maybe_unused]] const ssize_t written = write(fd_, &event, sizeof event);
 }

@@ -10,7 +10,7 @@ namespace zep {
 class PcSpeakerOutput final : public ToneOutput {
 public:
     // Takes ownership of a descriptor open for writing on the device.
-    explicit PcSpeakerOutput(int fd) noexcept : fd_(fd) {}
+    explicit PcSpeakerOutput(int fd) noexcept;
     PcSpeakerOutput(const PcSpeakerOutput&) = delete;
     PcSpeakerOutput& operator=(const PcSpeakerOutput&) = delete;
     // Silences the speaker and closes the descriptor.

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/EmergencyStop.hpp"
+
 namespace zep {
 namespace {
 
@@ -144,6 +146,7 @@ void drainWakeups() noexcept {
 // Exit and crash signals: put the terminal back, then die of the signal as if unhandled
 // (the handler was installed with SA_RESETHAND | SA_NODEFER, so `raise` acts at once).
 void onFatalSignal(int signal) {
+    runEmergencyActions();
     if (state.active.exchange(false)) leaveGameModes();
     raise(signal);
 }

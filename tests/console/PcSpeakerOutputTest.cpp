@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/EmergencyStop.hpp"
 #include "console/PcSpeakerOutput.hpp"
 
 namespace zep {
@@ -35,6 +36,22 @@ TEST(PcSpeakerOutputTest, SendsEachToneAsItsFrequencyAndSilencesOnClose) {
         output.cut();
     }
     EXPECT_EQ(readTones(fds[0]), (std::vector<int>{1570, 1048, 0, 1570, 0, 0}));
+    close(fds[0]);
+}
+
+// The speaker keeps its tone after the program is gone, so a death by signal must silence it.
+TEST(PcSpeakerOutputTest, TheSignalHandlersSilenceASoundingSpeaker) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    {
+        PcSpeakerOutput output(fds[1]);
+        output.sound(760);
+        runEmergencyActions();
+        EXPECT_EQ(readTones(fds[0]), (std::vector<int>{1570, 0}));
+    }
+    readTones(fds[0]);
+    runEmergencyActions();  // a closed speaker is left alone
+    EXPECT_TRUE(readTones(fds[0]).empty());
     close(fds[0]);
 }
 
