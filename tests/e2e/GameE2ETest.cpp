@@ -301,9 +301,12 @@ TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
     // Root may write any file: run the game as an unprivileged user then.
     std::string prefix;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
-        ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        // The build may lie where that user cannot reach it (a home directory of mode 700).
+        if (std::system((prefix + "test -x " + gamePath() + " 2>/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
+        }
+        ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
     }
     start(prefix);
     endPlayQuickly(enterPlay());
