@@ -4,10 +4,6 @@
 // levels 1, 5 and 9: for the C library's local time with a bare key poll, for the kernel clock
 // with a bare key poll, and for the kernel clock with the paced key poll that the game uses.
 
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +14,7 @@
 #include "console/SystemClock.hpp"
 #include "console/TerminalKeyboard.hpp"
 #include "fakes/MemoryRecordStore.hpp"
+#include "fakes/RawPseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
@@ -26,27 +23,6 @@
 #include "records/ErrorTrap.hpp"
 
 namespace {
-
-struct PseudoTerminal {
-    int master = -1;
-    int slave = -1;
-
-    PseudoTerminal() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
-        termios modes{};
-        tcgetattr(slave, &modes);
-        cfmakeraw(&modes);
-        modes.c_cc[VMIN] = 0;
-        modes.c_cc[VTIME] = 0;
-        tcsetattr(slave, TCSANOW, &modes);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    ~PseudoTerminal() {
-        close(master);
-        close(slave);
-    }
-};
 
 // The plain alternative: the C library's local time over the vDSO clock, no system call.
 class LibraryClock final : public zep::Clock {
@@ -96,12 +72,12 @@ void report(const char* design, zep::GameServices& services) {
 }  // namespace
 
 int main() {
-    PseudoTerminal terminal;
-    if (terminal.slave < 0) {
+    const zep::fakes::RawPseudoTerminal terminal;
+    if (!terminal.open()) {
         std::perror("openpty");
         return 1;
     }
-    zep::TerminalKeyboard terminalKeys(terminal.slave);
+    zep::TerminalKeyboard terminalKeys(terminal.slave());
     zep::SystemClock clock;
     zep::Screen screen;
     zep::fakes::RecordingSpeaker speaker;

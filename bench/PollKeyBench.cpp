@@ -1,37 +1,24 @@
 // The cost of looking for a key: pollKey on an idle pseudo-terminal (one read() each), and the
 // decoder alone on what a terminal sends for typical keys.
 #include <benchmark/benchmark.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <string_view>
 
 #include "console/KeyDecoder.hpp"
 #include "console/TerminalKeyboard.hpp"
+#include "fakes/RawPseudoTerminal.hpp"
 
 namespace {
 
 void BM_PollKeyIdleTerminal(benchmark::State& state) {
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    const zep::fakes::RawPseudoTerminal terminal;
+    if (!terminal.open()) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(slave, TCSANOW, &raw);
-    {
-        zep::TerminalKeyboard keyboard(slave);
-        for ([[maybe_unused]] auto _ : state)
-            benchmark::DoNotOptimize(keyboard.pollKey());
-    }
-    ::close(slave);
-    ::close(master);
+    zep::TerminalKeyboard keyboard(terminal.slave());
+    for ([[maybe_unused]] auto _ : state)
+        benchmark::DoNotOptimize(keyboard.pollKey());
 }
 BENCHMARK(BM_PollKeyIdleTerminal);
 

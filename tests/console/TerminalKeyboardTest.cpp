@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "console/TerminalKeyboard.hpp"
+#include "fakes/RawPseudoTerminal.hpp"
 
 namespace zep {
 namespace {
@@ -41,44 +40,14 @@ bool readableWithin(int fd, std::chrono::milliseconds timeout) {
     return ::poll(&input, 1, static_cast<int>(timeout.count())) > 0;
 }
 
-// A pseudo-terminal in raw mode with VMIN=0 and VTIME=0, as the game's session sets it;
-// writing to the master side is typing.
-class PseudoTerminal {
+// The raw pseudo-terminal, with typing that waits until the terminal holds the bytes: the
+// pseudo-terminal passes them on asynchronously.
+class PseudoTerminal : public fakes::RawPseudoTerminal {
 public:
-    PseudoTerminal() {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    ~PseudoTerminal() {
-        closeMaster();
-        if (slave_ >= 0) ::close(slave_);
-    }
-
-    [[nodiscard]] bool open() const { return master_ >= 0 && slave_ >= 0; }
-    [[nodiscard]] int slave() const { return slave_; }
-
-    // Types the bytes and waits until the terminal holds them: the pseudo-terminal passes
-    // them on asynchronously.
     void type(std::string_view bytes) const {
-        writeAll(master_, bytes);
-        ASSERT_TRUE(readableWithin(slave_, 2s));
+        writeAll(master(), bytes);
+        ASSERT_TRUE(readableWithin(slave(), 2s));
     }
-
-    void closeMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
 };
 
 // Polls until `count` keys came out (a pseudo-terminal may hand typed bytes over in parts),
