@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "console/NumberText.hpp"
-#include "console/RandomGenerator.hpp"
-#include "console/SystemClock.hpp"
+#include "core/NumberText.hpp"
+#include "core/RandomGenerator.hpp"
+#include "core/SystemClock.hpp"
 
 namespace {
 

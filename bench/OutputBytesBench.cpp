@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "console/Display.hpp"
-#include "console/Screen.hpp"
-#include "console/TerminalDisplay.hpp"
-#include "console/TerminalPainter.hpp"
-#include "console/TerminalSession.hpp"
+#include "screen/Display.hpp"
+#include "screen/Screen.hpp"
+#include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalPainter.hpp"
+#include "terminal/TerminalSession.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "console/PacedKeyboard.hpp"
-#include "console/RandomGenerator.hpp"
-#include "console/Screen.hpp"
-#include "console/SystemClock.hpp"
-#include "console/TerminalKeyboard.hpp"
+#include "game/PacedKeyboard.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
+#include "core/SystemClock.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RawPseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
@@ -20,7 +20,7 @@
 #include "game/GameState.hpp"
 #include "game/MainLoop.hpp"
 #include "game/StartGame.hpp"
-#include "records/ErrorTrap.hpp"
+#include "errors/ErrorTrap.hpp"
 
 namespace {
 

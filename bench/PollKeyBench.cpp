@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "console/KeyDecoder.hpp"
-#include "console/TerminalKeyboard.hpp"
+#include "keys/KeyDecoder.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 #include "fakes/RawPseudoTerminal.hpp"
 
 namespace {

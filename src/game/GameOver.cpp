@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "console/LineInput.hpp"
-#include "console/NumberText.hpp"
-#include "console/ProgramError.hpp"
+#include "lineinput/LineInput.hpp"
+#include "core/NumberText.hpp"
+#include "core/ProgramError.hpp"
 
 namespace zep {
 

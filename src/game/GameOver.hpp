@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/Keyboard.hpp"
+#include "core/Keyboard.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 

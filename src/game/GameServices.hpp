@@ -1,11 +1,11 @@
 #pragma once
 
-#include "console/Clock.hpp"
-#include "console/Keyboard.hpp"
-#include "console/RandomGenerator.hpp"
-#include "console/Screen.hpp"
-#include "console/Speaker.hpp"
-#include "records/ErrorTrap.hpp"
+#include "core/Clock.hpp"
+#include "core/Keyboard.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
+#include "core/Speaker.hpp"
+#include "errors/ErrorTrap.hpp"
 #include "records/RecordStore.hpp"
 
 namespace zep {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console/Single.hpp"
-#include "console/Text.hpp"
+#include "core/Single.hpp"
+#include "core/Text.hpp"
 
 namespace zep {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Text.hpp"
+#include "core/Text.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "console/RandomGenerator.hpp"
-#include "console/Screen.hpp"
-#include "console/Single.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
+#include "core/Single.hpp"
 
 namespace zep {
 

@@ -1,11 +1,11 @@
 #include "game/ProgramLoop.hpp"
 
-#include "console/LineInput.hpp"
-#include "console/ProgramError.hpp"
+#include "lineinput/LineInput.hpp"
+#include "core/ProgramError.hpp"
 #include "game/GameOver.hpp"
 #include "game/PlayOver.hpp"
 #include "game/StartGame.hpp"
-#include "records/ErrorReport.hpp"
+#include "errors/ErrorReport.hpp"
 
 namespace zep {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Clock.hpp"
+#include "core/Clock.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 
 namespace zep {
 

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <utility>
 
-#include "console/NumberText.hpp"
-#include "console/ProgramError.hpp"
+#include "core/NumberText.hpp"
+#include "core/ProgramError.hpp"
 #include "records/FileErrorNumber.hpp"
 #include "records/RecordFormat.hpp"
 

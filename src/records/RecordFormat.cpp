@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 
 namespace zep {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/NumberText.hpp"
+#include "core/NumberText.hpp"
 #include "records/RecordStore.hpp"
 
 namespace zep {

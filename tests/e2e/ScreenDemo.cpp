@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "console/Screen.hpp"
-#include "console/TerminalDisplay.hpp"
-#include "console/TerminalSession.hpp"
+#include "screen/Screen.hpp"
+#include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalSession.hpp"
 
 namespace {
 

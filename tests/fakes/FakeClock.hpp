@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "console/Clock.hpp"
+#include "core/Clock.hpp"
 
 namespace zep::fakes {
 

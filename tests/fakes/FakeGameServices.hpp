@@ -3,14 +3,14 @@
 #include <cstddef>
 #include <string>
 
-#include "console/RandomGenerator.hpp"
-#include "console/Screen.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
 #include "game/GameServices.hpp"
-#include "records/ErrorTrap.hpp"
+#include "errors/ErrorTrap.hpp"
 
 namespace zep::fakes {
 

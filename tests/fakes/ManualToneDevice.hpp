@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "console/ToneDevice.hpp"
+#include "sound/ToneDevice.hpp"
 #include "fakes/RecordingToneOutput.hpp"
 
 namespace zep::fakes {

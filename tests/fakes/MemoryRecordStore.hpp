@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "records/RecordStore.hpp"
 
 namespace zep::fakes {

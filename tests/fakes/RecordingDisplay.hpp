@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Display.hpp"
+#include "screen/Display.hpp"
 
 namespace zep::fakes {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Speaker.hpp"
+#include "core/Speaker.hpp"
 
 namespace zep::fakes {
 

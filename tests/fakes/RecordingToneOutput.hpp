@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "console/ToneOutput.hpp"
+#include "sound/ToneOutput.hpp"
 
 namespace zep::fakes {
 

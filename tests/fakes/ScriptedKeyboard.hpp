@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "console/Keyboard.hpp"
+#include "core/Keyboard.hpp"
 
 namespace zep::fakes {
 

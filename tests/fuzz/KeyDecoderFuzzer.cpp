@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/KeyDecoder.hpp"
+#include "keys/KeyDecoder.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "records/RecordFormat.hpp"
 
 // Any bytes in the record file must give a record or a numbered error, never a crash.

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/RandomGenerator.hpp"
-#include "console/Screen.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingDisplay.hpp"
@@ -13,7 +13,7 @@
 #include "fakes/ScriptedKeyboard.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
-#include "records/ErrorTrap.hpp"
+#include "errors/ErrorTrap.hpp"
 
 namespace zep::testing {
 

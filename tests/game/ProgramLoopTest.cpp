@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "fakes/FakeGameServices.hpp"
 #include "game/ProgramLoop.hpp"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "records/FileErrorNumber.hpp"
 
 namespace zep {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "records/RecordFile.hpp"
 
 namespace zep {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/ProgramError.hpp"
+#include "core/ProgramError.hpp"
 #include "records/RecordFormat.hpp"
 
 namespace zep {

@@ -1,0 +1,39 @@
+#include "audio/TimedToneDevice.hpp"
+
+#include <utility>
+
+#include "audio/FractionalStep.hpp"
+#include "audio/MonotonicTime.hpp"
+#include "sound/ToneEntry.hpp"
+
+namespace zep {
+
+TimedToneDevice::TimedToneDevice(std::unique_ptr<ToneOutput> output, std::string name)
+    : output_(std::move(output)), name_(std::move(name)) {}
+
+TimedToneDevice::~TimedToneDevice() {
+    detach();
+}
+
+void TimedToneDevice::attach(SharedTonePlayer& player) {
+    thread_ = std::thread([&player] { run(player); });
+}
+
+void TimedToneDevice::detach() noexcept {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TimedToneDevice::run(SharedTonePlayer& player) {
+    while (player.awaitTicks()) {
+        // Absolute deadlines: a late wake-up shortens the next period instead of shifting all
+        // that follow.
+        FractionalStep period(kTimerClocksPerTick * kNanosecondsPerSecond, kTimerClockHz);
+        std::uint64_t deadline = monotonicNow();
+        do {
+            deadline += period.next();
+            sleepUntil(deadline);
+        } while (player.tick());
+    }
+}
+
+}  // namespace zep

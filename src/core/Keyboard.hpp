@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Text.hpp"
+
+namespace zep {
+
+// Keyboard input is over: standard input reached its end. The program then ends as it does
+// after Ctrl+C in line input.
+struct InputEnded {};
+
+// The game's source of keys. Keys come out once each, in the order they were typed.
+class Keyboard {
+public:
+    Keyboard() = default;
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    virtual ~Keyboard() = default;
+
+    // The key waiting, or the empty text; never waits. Raises InputEnded once input has ended
+    // and no key is left.
+    virtual Text pollKey() = 0;
+    // Waits for the next key (line input, the error report's pause). Raises InputEnded.
+    virtual Text waitKey() = 0;
+    // Drops every key typed ahead.
+    virtual void discardWaitingKeys() = 0;
+};
+
+}  // namespace zep

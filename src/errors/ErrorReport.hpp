@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "core/Keyboard.hpp"
+#include "core/ProgramError.hpp"
+#include "screen/Screen.hpp"
+#include "core/Speaker.hpp"
+
+namespace zep {
+
+// What the program's last words go through.
+struct ReportConsole {
+    Screen& screen;
+    Keyboard& keyboard;
+    Speaker& speaker;
+    // Neither keyboard input nor console output is redirected: only then is a key awaited.
+    bool interactive = true;
+    // The short pause before the key wait; empty for none.
+    std::function<void()> pause;
+};
+
+// The report of an error that no trap caught: at the cursor, a line break, the message, where
+// it arose and a line break; then the same ending as after a Break. Returns the exit status.
+[[nodiscard]] int stopWithError(const ReportConsole& console, const ProgramError& error);
+
+// The ending once "*Break*" stands on the screen: sound stopped and, when interactive,
+// "Hit any key to return to system" on the next row and one key awaited. Returns the exit status.
+[[nodiscard]] int stopAfterBreak(const ReportConsole& console);
+
+}  // namespace zep

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Text.hpp"
+
+namespace zep {
+
+// Turns the bytes a terminal sends into key texts, in order, each key once. It never reads a
+// clock: the caller says whether the input has been quiet long enough to end a cut sequence,
+// which is how a lone Escape is told from the start of a longer sequence.
+class KeyDecoder {
+public:
+    // How long input must stay quiet before a pending Escape is the Escape key, as in other
+    // terminal programs: long enough for a sequence split between reads, short to the player.
+    static constexpr std::chrono::milliseconds kEscapeQuietTime{50};
+
+    struct Options {
+        // Redirected input ends lines with a line feed, where a terminal in raw mode sends 13
+        // for Enter and 10 only for Ctrl+J. A line feed right after 13 is then dropped too.
+        bool lineFeedIsEnter = false;
+    };
+
+    KeyDecoder() = default;
+    explicit KeyDecoder(Options options) noexcept : options_(options) {}
+
+    void feed(std::string_view bytes);
+
+    // The next key, or nothing while the bytes left are an unfinished sequence (or none).
+    // With `inputQuiet`, an unfinished sequence is resolved now: a lone Escape becomes the
+    // Escape key, a cut sequence is dropped.
+    std::optional<Text> next(bool inputQuiet = false);
+
+    // Bytes are pending that `next` has not turned into keys; after `next` came back empty
+    // they are an unfinished sequence waiting for more input or for quiet.
+    [[nodiscard]] bool hasPartial() const noexcept { return consumed_ < pending_.size(); }
+
+    // Drops every pending byte.
+    void clear() noexcept;
+
+private:
+    // Applies the line-feed option; false when the key is to be dropped.
+    bool acceptKey(Text& key);
+
+    Options options_;
+    std::string pending_;
+    std::size_t consumed_ = 0;
+    bool afterCarriageReturn_ = false;
+};
+
+}  // namespace zep

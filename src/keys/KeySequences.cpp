@@ -1,0 +1,451 @@
+#include "keys/KeySequences.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/Cp437.hpp"
+
+namespace zep {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr std::size_t kIntroLength = 2;  // Escape and '[' or 'O'
+
+// The keys that terminals send as sequences, and their scan codes alone and with each modifier
+// (0: that combination has no scan code). When several modifiers are held, Alt wins over Ctrl
+// and Ctrl over Shift, as on the PC keyboard; Shift leaves the cursor block as it is.
+enum class NamedKey : std::uint8_t {
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    ShiftTab
+};
+
+struct ScanCodes {
+    std::uint8_t plain;
+    std::uint8_t shift;
+    std::uint8_t ctrl;
+    std::uint8_t alt;
+};
+
+constexpr ScanCodes functionKey(std::uint8_t index) {
+    return {static_cast<std::uint8_t>(59 + index), static_cast<std::uint8_t>(84 + index),
+            static_cast<std::uint8_t>(94 + index), static_cast<std::uint8_t>(104 + index)};
+}
+
+// In the order of NamedKey.
+constexpr std::array<ScanCodes, 23> kScanCodes = {{
+    {72, 72, 141, 152},    // Up
+    {80, 80, 145, 160},    // Down
+    {75, 75, 115, 155},    // Left
+    {77, 77, 116, 157},    // Right
+    {71, 71, 119, 151},    // Home
+    {79, 79, 117, 159},    // End
+    {73, 73, 132, 153},    // PageUp
+    {81, 81, 118, 161},    // PageDown
+    {82, 82, 146, 162},    // Insert
+    {83, 83, 147, 163},    // Delete
+    functionKey(0),        // F1
+    functionKey(1),        // F2
+    functionKey(2),        // F3
+    functionKey(3),        // F4
+    functionKey(4),        // F5
+    functionKey(5),        // F6
+    functionKey(6),        // F7
+    functionKey(7),        // F8
+    functionKey(8),        // F9
+    functionKey(9),        // F10
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+    {15, 15, 0, 0},        // ShiftTab
+}};
+static_assert(kScanCodes.size() == static_cast<std::size_t>(NamedKey::ShiftTab) + 1);
+
+struct Modifiers {
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
+};
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kCtrl{.ctrl = true};
+constexpr Modifiers kCtrlShift{.shift = true, .ctrl = true};
+
+// Final letters of ESC [ x and ESC O x, the same in both cursor-key modes. 'E' (the keypad's
+// centre) is known but gives no key.
+constexpr std::array<std::pair<char, NamedKey>, 11> kLetterKeys = {{
+    {'A', NamedKey::Up},
+    {'B', NamedKey::Down},
+    {'C', NamedKey::Right},
+    {'D', NamedKey::Left},
+    {'H', NamedKey::Home},
+    {'F', NamedKey::End},
+    {'P', NamedKey::F1},
+    {'Q', NamedKey::F2},
+    {'R', NamedKey::F3},
+    {'S', NamedKey::F4},
+    {'Z', NamedKey::ShiftTab},
+}};
+
+// Numbers of ESC [ n ~: the vt220 forms of xterm, tmux and the Linux console, with rxvt's
+// Home and End (7, 8) and its F1 to F4 (11 to 14) as variants.
+constexpr std::array<std::pair<int, NamedKey>, 20> kNumberedKeys = {{
+    {1, NamedKey::Home},   {2, NamedKey::Insert},   {3, NamedKey::Delete}, {4, NamedKey::End},
+    {5, NamedKey::PageUp}, {6, NamedKey::PageDown}, {7, NamedKey::Home},   {8, NamedKey::End},
+    {11, NamedKey::F1},    {12, NamedKey::F2},      {13, NamedKey::F3},    {14, NamedKey::F4},
+    {15, NamedKey::F5},    {17, NamedKey::F6},      {18, NamedKey::F7},    {19, NamedKey::F8},
+    {20, NamedKey::F9},    {21, NamedKey::F10},     {23, NamedKey::F11},   {24, NamedKey::F12},
+}};
+
+// The PC keyboard's letter rows, whose scan codes Alt with a letter gives.
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 3> kLetterRows = {{
+    {"qwertyuiop", 16},
+    {"asdfghjkl", 30},
+    {"zxcvbnm", 44},
+}};
+
+constexpr std::uint8_t kCtrlAtScanCode = 3;  // Ctrl+@ / Ctrl+Space, which terminals send as 0
+
+unsigned char byteAt(std::string_view bytes, std::size_t index) {
+    return static_cast<unsigned char>(bytes[index]);
+}
+
+KeyMatch complete(std::size_t length, Text key) {
+    return {KeyMatch::Kind::Complete, length, std::move(key)};
+}
+
+KeyMatch partial() {
+    return {KeyMatch::Kind::Partial, 0, {}};
+}
+
+KeyMatch invalid(std::size_t length) {
+    return {KeyMatch::Kind::Invalid, length, {}};
+}
+
+// An unfinished sequence waits for its end, unless it has grown too long to be a key.
+KeyMatch waitForMore(std::string_view bytes) {
+    return bytes.size() > kMaxSequenceLength ? invalid(bytes.size()) : partial();
+}
+
+Text extended(std::uint8_t scanCode) {
+    if (scanCode == 0) return {};
+    return Text{'\0', static_cast<char>(scanCode)};
+}
+
+Text keyText(NamedKey key, Modifiers modifiers) {
+    const ScanCodes& codes = kScanCodes.at(static_cast<std::size_t>(key));
+    if (modifiers.alt) return extended(codes.alt);
+    if (modifiers.ctrl) return extended(codes.ctrl);
+    return extended(modifiers.shift ? codes.shift : codes.plain);
+}
+
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (Meta counts as Alt).
+Text withXtermModifier(NamedKey key, int parameter) {
+    if (parameter < 1 || parameter > 16) return {};
+    const int bits = parameter - 1;
+    return keyText(key,
+                   {.shift = (bits & 1) != 0, .alt = (bits & 10) != 0, .ctrl = (bits & 4) != 0});
+}
+
+std::optional<NamedKey> letterKey(char final) {
+    for (const auto& [letter, key] : kLetterKeys) {
+        if (letter == final) return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<NamedKey> numberedKey(int number) {
+    for (const auto& [value, key] : kNumberedKeys) {
+        if (value == number) return key;
+    }
+    return std::nullopt;
+}
+
+NamedKey functionKeyName(std::uint8_t index) {
+    return static_cast<NamedKey>(static_cast<std::uint8_t>(NamedKey::F1) + index);
+}
+
+// rxvt's lower-case arrows: a b c d for Up Down Right Left.
+NamedKey rxvtArrow(char final) {
+    return *letterKey(static_cast<char>(final - 'a' + 'A'));
+}
+
+bool isRxvtArrow(char final) {
+    return final >= 'a' && final <= 'd';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The bytes of a control sequence: parameters, then intermediates, then one final byte.
+bool isParameterByte(char c) {
+    return c >= 0x30 && c <= 0x3f;
+}
+bool isIntermediateByte(char c) {
+    return c >= 0x20 && c <= 0x2f;
+}
+bool isFinalByte(char c) {
+    return c >= 0x40 && c <= 0x7e;
+}
+
+// A field of numeric parameters; an empty field means 1.
+std::optional<int> parseNumber(std::string_view field) {
+    constexpr int kLimit = 10000;  // far beyond any key's number; keeps the sum from overflowing
+    int value = 0;
+    if (field.empty()) return 1;
+    for (const char c : field) {
+        if (!isDigit(c)) return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), kLimit);
+    }
+    return value;
+}
+
+// Up to two numeric parameters separated by ';'. Private forms ('<', '?' ...) are not keys.
+struct Parameters {
+    std::array<int, 2> values{1, 1};
+    std::size_t count = 0;
+};
+
+std::optional<Parameters> parseParameters(std::string_view text) {
+    Parameters parameters;
+    if (text.empty()) return parameters;
+    for (;;) {
+        if (parameters.count == parameters.values.size()) return std::nullopt;
+        const std::size_t separator = text.find(';');
+        const auto value = parseNumber(text.substr(0, separator));
+        if (!value) return std::nullopt;
+        parameters.values.at(parameters.count++) = *value;
+        if (separator == std::string_view::npos) return parameters;
+        text.remove_prefix(separator + 1);
+    }
+}
+
+// ESC [ x, ESC [ 1 x or ESC [ 1 ; m x.
+Text letterSequenceKey(NamedKey key, const Parameters& parameters) {
+    if (parameters.count == 0) return keyText(key, kNone);
+    if (parameters.values[0] != 1) return {};
+    return parameters.count == 1 ? keyText(key, kNone)
+                                 : withXtermModifier(key, parameters.values[1]);
+}
+
+// ESC [ n ~ and ESC [ n ; m ~, and rxvt's ESC [ n ^ (Ctrl), $ (Shift) and @ (Ctrl+Shift).
+Text numberedSequenceKey(const Parameters& parameters, char final) {
+    if (parameters.count == 0) return {};
+    const auto key = numberedKey(parameters.values[0]);
+    if (!key) return {};
+    if (final == '~') {
+        return parameters.count == 1 ? keyText(*key, kNone)
+                                     : withXtermModifier(*key, parameters.values[1]);
+    }
+    if (parameters.count != 1) return {};
+    switch (final) {
+        case '^':
+            return keyText(*key, kCtrl);
+        case '$':
+            return keyText(*key, kShift);
+        case '@':
+            return keyText(*key, kCtrlShift);
+        default:
+            return {};
+    }
+}
+
+Text controlSequenceKey(std::string_view parameterText, char final) {
+    const auto parameters = parseParameters(parameterText);
+    if (!parameters) return {};
+    if (isRxvtArrow(final)) {
+        return parameters->count == 0 ? keyText(rxvtArrow(final), kShift) : Text{};
+    }
+    if (const auto key = letterKey(final)) return letterSequenceKey(*key, *parameters);
+    return numberedSequenceKey(*parameters, final);
+}
+
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+KeyMatch matchLinuxFunctionKey(std::string_view bytes) {
+    constexpr std::size_t kLength = 4;
+    if (bytes.size() < kLength) return partial();
+    const char final = bytes[kLength - 1];
+    if (final >= 'A' && final <= 'E') {
+        const auto index = static_cast<std::uint8_t>(final - 'A');
+        return complete(kLength, keyText(functionKeyName(index), kNone));
+    }
+    if (isFinalByte(final)) return complete(kLength, {});
+    return invalid(kLength - 1);
+}
+
+// ESC [ ...: '$' ends a sequence here, since rxvt sends it as the final byte of Shift forms.
+KeyMatch matchControlSequence(std::string_view bytes) {
+    if (bytes.size() == kIntroLength) return partial();
+    if (bytes[kIntroLength] == '[') return matchLinuxFunctionKey(bytes);
+    std::size_t end = kIntroLength;
+    while (end < bytes.size() && isParameterByte(bytes[end]))
+        ++end;
+    const std::size_t parametersEnd = end;
+    while (end < bytes.size() && isIntermediateByte(bytes[end]) && bytes[end] != '$')
+        ++end;
+    if (end == bytes.size()) return waitForMore(bytes);
+    const char final = bytes[end];
+    // A stray byte cuts the sequence: drop what came before it and decode it on its own.
+    if (!isFinalByte(final) && final != '$') return invalid(end);
+    if (end != parametersEnd) return complete(end + 1, {});
+    const auto parameterText = bytes.substr(kIntroLength, parametersEnd - kIntroLength);
+    return complete(end + 1, controlSequenceKey(parameterText, final));
+}
+
+// Alt with a letter, a digit, '-' or '='; 0 for any other character.
+std::uint8_t altScanCode(char c) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower >= 'a' && lower <= 'z') {
+        for (const auto& [row, first] : kLetterRows) {
+            const std::size_t at = row.find(lower);
+            if (at != std::string_view::npos) return static_cast<std::uint8_t>(first + at);
+        }
+    }
+    if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
+    switch (c) {
+        case '0':
+            return 129;
+        case '-':
+            return 130;
+        case '=':
+            return 131;
+        default:
+            return 0;
+    }
+}
+
+// The keypad in application mode: ESC O M is Enter, ESC O j to ESC O y are * + , - . / 0-9.
+char keypadCharacter(char final) {
+    constexpr std::string_view kKeypad = "*+,-./0123456789";
+    if (final == 'M') return '\r';
+    if (final == 'X') return '=';
+    if (final >= 'j' && final <= 'y') return kKeypad[static_cast<std::size_t>(final - 'j')];
+    return 0;
+}
+
+// ESC O x in application cursor mode, old xterm's ESC O m x with a modifier, rxvt's ESC O a to
+// ESC O d for Ctrl with an arrow.
+Text singleShiftKey(std::string_view digits, char final) {
+    if (!digits.empty()) {
+        const auto key = letterKey(final);
+        return key ? withXtermModifier(*key, parseNumber(digits).value_or(0)) : Text{};
+    }
+    if (isRxvtArrow(final)) return keyText(rxvtArrow(final), kCtrl);
+    if (const char c = keypadCharacter(final)) return Text(1, c);
+    if (const auto key = letterKey(final)) return keyText(*key, kNone);
+    return {};
+}
+
+KeyMatch matchSingleShift(std::string_view bytes) {
+    if (bytes.size() == kIntroLength) return partial();
+    std::size_t end = kIntroLength;
+    while (end < bytes.size() && isDigit(bytes[end]))
+        ++end;
+    if (end == bytes.size()) return waitForMore(bytes);
+    const char final = bytes[end];
+    if (isFinalByte(final)) {
+        return complete(end + 1,
+                        singleShiftKey(bytes.substr(kIntroLength, end - kIntroLength), final));
+    }
+    // Escape and 'O' before a byte that starts no sequence: Alt+O.
+    if (end == kIntroLength) return complete(kIntroLength, extended(altScanCode('O')));
+    return invalid(end);
+}
+
+// Escape starts a sequence, or with a letter, a digit, '-' or '=' is Alt with that key; before
+// anything else it is the Escape key on its own, and the next byte is a key of its own.
+KeyMatch matchEscape(std::string_view bytes) {
+    if (bytes.size() == 1) return partial();
+    const char next = bytes[1];
+    if (next == '[') return matchControlSequence(bytes);
+    if (next == 'O') return matchSingleShift(bytes);
+    if (const std::uint8_t scanCode = altScanCode(next)) return complete(2, extended(scanCode));
+    return complete(1, Text(1, kEscape));
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xc2 && lead <= 0xdf) return 2;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    return 0;
+}
+
+// Continuation bytes; the second byte's range also rules out overlong forms, surrogates and
+// characters beyond U+10FFFF.
+bool continuesUtf8(unsigned char lead, std::size_t index, unsigned char byte) {
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (index == 1) {
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    return byte >= low && byte <= high;
+}
+
+KeyMatch matchUtf8(std::string_view bytes) {
+    const unsigned char lead = byteAt(bytes, 0);
+    const std::size_t length = utf8Length(lead);
+    if (length == 0) return invalid(1);
+    auto character = static_cast<char32_t>(lead & (0x7fU >> length));
+    for (std::size_t index = 1; index < length; ++index) {
+        if (index == bytes.size()) return partial();
+        const unsigned char byte = byteAt(bytes, index);
+        if (!continuesUtf8(lead, index, byte)) return invalid(index);
+        character = (character << 6U) | (byte & 0x3fU);
+    }
+    const auto code = unicodeToCp437(character);
+    return complete(length, code ? Text(1, static_cast<char>(*code)) : Text{});
+}
+
+// A byte below 128 other than Escape. Backspace is 8 whether the terminal sends 127 or 8.
+Text singleByteKey(unsigned char byte) {
+    constexpr unsigned char kDelete = 127;
+    if (byte == 0) return extended(kCtrlAtScanCode);
+    if (byte == kDelete) return Text(1, '\b');
+    return Text(1, static_cast<char>(byte));
+}
+
+}  // namespace
+
+KeyMatch matchKey(std::string_view bytes) {
+    const unsigned char first = byteAt(bytes, 0);
+    if (first == kEscape) return matchEscape(bytes);
+    if (first < 0x80) return complete(1, singleByteKey(first));
+    return matchUtf8(bytes);
+}
+
+KeyMatch resolveCutSequence(std::string_view bytes) {
+    if (bytes.size() == 1 && bytes[0] == kEscape) return complete(1, Text(1, kEscape));
+    if (bytes == std::string_view("\x1bO")) return complete(2, extended(altScanCode('O')));
+    return invalid(bytes.size());
+}
+
+}  // namespace zep

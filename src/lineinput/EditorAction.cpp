@@ -1,0 +1,79 @@
+#include "lineinput/EditorAction.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace zep {
+
+namespace {
+
+using enum EditorAction;
+
+// Codes 0 to 31. The Ctrl letters that the editor has no use for are typed as characters;
+// 0, 7, 12 and the cursor codes 30 and 31 beep.
+// clang-format off
+constexpr std::array<EditorAction, 32> kControlActions = {
+    // 0 to 7
+    Beep, Character, WordLeft, Break, Character, EraseToEnd, WordRight, Beep,
+    // 8 to 15
+    Backspace, Tab, CtrlEnter, Home, Beep, Enter, End, Character,
+    // 16 to 23
+    Character, Character, ToggleInsert, Character, ToggleKeyLabels, EraseLine, Character, Character,
+    // 24 to 31
+    Character, Character, Character, EraseLine, Right, Left, Beep, Beep,
+};
+// clang-format on
+
+struct ScanCodeAction {
+    unsigned char scanCode;
+    EditorAction action;
+};
+
+// Extended keys by scan code; any other beeps (Up, Down, PgUp, Alt combinations and so on).
+constexpr std::array<ScanCodeAction, 21> kExtendedActions = {{
+    {59, Nothing}, {60, Nothing},   {61, Nothing},    {62, Nothing},   // F1 to F4
+    {63, Nothing}, {64, Nothing},   {65, Nothing},    {66, Nothing},   // F5 to F8
+    {67, Nothing}, {68, Nothing},   {133, Nothing},   {134, Nothing},  // F9 to F12
+    {71, Home},    {75, Left},      {77, Right},      {79, End},         {82, ToggleInsert},
+    {83, Delete},  {115, WordLeft}, {116, WordRight}, {117, EraseToEnd},
+}};
+
+EditorAction extendedAction(unsigned char scanCode) noexcept {
+    for (const ScanCodeAction& entry : kExtendedActions) {
+        if (entry.scanCode == scanCode) return entry.action;
+    }
+    return Beep;
+}
+
+}  // namespace
+
+EditorAction editorAction(std::string_view key) noexcept {
+    if (key.size() == 1) {
+        const auto code = static_cast<unsigned char>(key[0]);
+        return code < kControlActions.size() ? kControlActions[code] : Character;
+    }
+    if (key.size() == 2 && key[0] == '\0')
+        return extendedAction(static_cast<unsigned char>(key[1]));
+    return Beep;
+}
+
+bool endsInsertMode(EditorAction action) noexcept {
+    switch (action) {
+        case WordLeft:
+        case WordRight:
+        case EraseToEnd:
+        case EraseLine:
+        case Home:
+        case End:
+        case Left:
+        case Right:
+        case CtrlEnter:
+        case Enter:
+        case Break:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace zep

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/Keyboard.hpp"
+#include "screen/Screen.hpp"
+#include "core/Text.hpp"
+
+namespace zep {
+
+// Ctrl+C (or the end of input) during line input: "*Break*" stands on the screen and the
+// program is to end without a report.
+struct BreakRequest {};
+
+// Writes the prompt, lets the player type and edit one line of up to 255 characters, and
+// returns its value once Enter is pressed (quotes, comma and trailing spaces by the value rules;
+// a rejected line is asked for again after "Redo from start"). Raises BreakRequest.
+Text readLine(Screen& screen, Keyboard& keyboard, std::string_view prompt);
+
+}  // namespace zep

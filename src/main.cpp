@@ -1,0 +1,60 @@
+// zep: steer the smiley, collect the hearts, dodge the hazards, flee the chaser.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "game/PacedKeyboard.hpp"
+#include "core/RandomGenerator.hpp"
+#include "screen/Screen.hpp"
+#include "audio/SoundDevices.hpp"
+#include "core/SystemClock.hpp"
+#include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalKeyboard.hpp"
+#include "terminal/TerminalSession.hpp"
+#include "game/GameServices.hpp"
+#include "game/ProgramLoop.hpp"
+#include "errors/ErrorTrap.hpp"
+#include "records/RecordFile.hpp"
+
+namespace {
+
+int play() {
+    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    zep::TerminalDisplay display(session);
+    zep::Screen screen(&display);
+    zep::TerminalKeyboard terminalKeys(STDIN_FILENO);
+    terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
+    zep::SystemClock clock;
+    zep::PacedKeyboard keyboard(terminalKeys);
+    keyboard.tune(clock);
+    auto speaker = zep::openSystemSpeaker();
+    zep::RandomGenerator random;
+    zep::RecordFile records;
+    zep::ErrorTrap trap;
+
+    zep::GameServices services{screen, keyboard, *speaker, clock, random, records, trap};
+    const zep::ProgramEnvironment environment{
+        .inputRedirected = !session.inputIsTerminal(),
+        .outputRedirected = !session.outputIsTerminal(),
+        .pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); },
+    };
+    const int status = zep::runProgram(services, environment);
+    session.setExitCursor(screen.cursorRow(), screen.cursorColumn());
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        return play();
+    } catch (const std::exception& failure) {
+        // Only a fault of the program itself gets here; the terminal is already restored.
+        std::fprintf(stderr, "zep: %s\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,83 @@
+#include "sound/SharedTonePlayer.hpp"
+
+namespace zep {
+
+bool SharedTonePlayer::append(const ToneEntry& entry) {
+    const std::lock_guard lock(mutex_);
+    return player_.append(entry);
+}
+
+bool SharedTonePlayer::startIfIdle() {
+    const std::lock_guard lock(mutex_);
+    return player_.start();
+}
+
+void SharedTonePlayer::releaseTicks() {
+    const std::lock_guard lock(mutex_);
+    if (!player_.playing() || ticking_) return;
+    ticking_ = true;
+    released_.notify_all();
+}
+
+void SharedTonePlayer::reset() {
+    const std::lock_guard lock(mutex_);
+    player_.reset();
+    ticking_ = false;
+    changed_.notify_all();
+}
+
+bool SharedTonePlayer::satisfied(ToneWait wait) const {
+    const std::lock_guard lock(mutex_);
+    return satisfiedLocked(wait);
+}
+
+void SharedTonePlayer::waitUntil(ToneWait wait) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return satisfiedLocked(wait); });
+}
+
+bool SharedTonePlayer::awaitTicks() {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&] { return closed_ || ticking_; });
+    return !closed_;
+}
+
+bool SharedTonePlayer::tick() {
+    const std::lock_guard lock(mutex_);
+    if (!ticking_ || closed_) return false;
+    const std::size_t queuedBefore = player_.queued();
+    const bool playing = player_.tick();
+    if (!playing) ticking_ = false;
+    // Every wait depends on the queue length, ticksLeft below 2 or the player stopping; the
+    // hundreds of ticks in between wake nobody.
+    if (!playing || player_.queued() != queuedBefore || player_.ticksLeft() < 2) {
+        changed_.notify_all();
+    }
+    return playing;
+}
+
+void SharedTonePlayer::close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    released_.notify_all();
+}
+
+SharedTonePlayer::State SharedTonePlayer::state() const {
+    const std::lock_guard lock(mutex_);
+    return {player_.playing(), ticking_, player_.waitingNotes(), player_.ticksLeft(),
+            player_.queued()};
+}
+
+bool SharedTonePlayer::satisfiedLocked(ToneWait wait) const noexcept {
+    switch (wait) {
+        case ToneWait::RoomInQueue:
+            return player_.queued() < TonePlayer::kQueueCapacity;
+        case ToneWait::Foreground:
+            return player_.waitingNotes() < 2 && player_.ticksLeft() < 2;
+        case ToneWait::Idle:
+            return !player_.playing();
+    }
+    return true;
+}
+
+}  // namespace zep

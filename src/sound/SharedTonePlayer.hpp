@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "sound/TonePlayer.hpp"
+
+namespace zep {
+
+// What the game's thread waits for.
+enum class ToneWait : std::uint8_t {
+    RoomInQueue,  // the tone queue has room for one more entry
+    Foreground,   // waitingNotes and ticksLeft are both below 2
+    Idle,         // the player has stopped
+};
+
+// The tone player shared by the game's thread and the thread that ticks it. One mutex makes the
+// appending of an entry and the player's taking of one exclude each other; the game's waits sleep
+// on a condition that the ticks signal only when a wait may have ended.
+class SharedTonePlayer {
+public:
+    struct State {
+        bool playing = false;
+        bool ticking = false;
+        int waitingNotes = 0;
+        int ticksLeft = 0;
+        std::size_t queued = 0;
+    };
+
+    explicit SharedTonePlayer(ToneOutput& output) noexcept : player_(output) {}
+
+    // The game's side.
+    bool append(const ToneEntry& entry);
+    // Starts an idle player with its ticks held until releaseTicks(), so that the starting call
+    // can make its first wait check before the first entry is taken. False when already playing.
+    bool startIfIdle();
+    void releaseTicks();
+    void reset();
+    [[nodiscard]] bool satisfied(ToneWait wait) const;
+    void waitUntil(ToneWait wait);
+
+    // The tick source's side: blocks until the player is playing with its ticks released; false
+    // once closed.
+    bool awaitTicks();
+    // One tick; false when the player has stopped (or was reset), and the source should go back
+    // to awaitTicks.
+    bool tick();
+    void close();
+
+    [[nodiscard]] State state() const;
+
+private:
+    [[nodiscard]] bool satisfiedLocked(ToneWait wait) const noexcept;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;   // a wait of the game's thread may have ended
+    std::condition_variable released_;  // ticks may run, or the player was closed
+    TonePlayer player_;
+    bool ticking_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace zep

@@ -1,0 +1,54 @@
+#include "sound/TonePlayer.hpp"
+
+namespace zep {
+
+bool TonePlayer::append(const ToneEntry& entry) noexcept {
+    if (count_ == kQueueCapacity) return false;
+    queue_[(front_ + count_) % kQueueCapacity] = entry;
+    ++count_;
+    if (entry.kind == ToneEntry::Kind::Note) ++waitingNotes_;
+    return true;
+}
+
+bool TonePlayer::start() noexcept {
+    if (playing_) return false;
+    playing_ = true;
+    output_.silence();
+    return true;
+}
+
+bool TonePlayer::tick() noexcept {
+    if (!playing_) return false;
+    if (ticksLeft_ > 0 && --ticksLeft_ > 0) return true;
+    if (count_ == 0) {
+        output_.silence();
+        playing_ = false;
+        return false;
+    }
+    takeFront();
+    return true;
+}
+
+void TonePlayer::reset() noexcept {
+    front_ = 0;
+    count_ = 0;
+    waitingNotes_ = 0;
+    ticksLeft_ = 0;
+    playing_ = false;
+    output_.cut();
+}
+
+void TonePlayer::takeFront() noexcept {
+    const ToneEntry entry = queue_[front_];
+    front_ = (front_ + 1) % kQueueCapacity;
+    --count_;
+    ticksLeft_ = entry.ticks;
+    if (entry.kind == ToneEntry::Kind::Note) {
+        --waitingNotes_;
+        output_.sound(entry.divisor);
+    } else {
+        output_.silence();
+    }
+}
+
+}  // namespace zep

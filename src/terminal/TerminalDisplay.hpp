@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/Display.hpp"
+#include "terminal/TerminalPainter.hpp"
+#include "terminal/TerminalSession.hpp"
+
+namespace zep {
+
+// Shows the screen model on the session's output terminal. Each `present` sends only what
+// changed, in one write, before it returns. A terminal smaller than 80x24 gets a message
+// instead, and `present` waits until it is large enough; any resize redraws everything.
+class TerminalDisplay final : public Display {
+public:
+    explicit TerminalDisplay(TerminalSession& session);
+
+    void present(const Screen& screen) override;
+    void beep() override;
+
+    // Redraws the last presented screen if the terminal was resized (or came back from a
+    // suspension) since; for waits that present nothing, such as waiting for a key.
+    void refreshIfResized();
+
+private:
+    void adoptSize();
+    void waitUntilLargeEnough();
+    void send(std::string_view bytes);
+
+    TerminalSession& session_;
+    TerminalPainter painter_;
+    TerminalSize size_;
+    const Screen* last_ = nullptr;
+    bool clearFirst_ = false;
+};
+
+// The message shown on a terminal too small for the game, in plain words.
+std::string tooSmallMessage(TerminalSize size);
+
+// Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).
+bool fitsGame(TerminalSize size) noexcept;
+
+}  // namespace zep

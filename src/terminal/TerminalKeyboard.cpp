@@ -1,0 +1,119 @@
+#include "terminal/TerminalKeyboard.hpp"
+
+#include <poll.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+namespace zep {
+
+namespace {
+
+constexpr std::size_t kReadSize = 256;
+constexpr int kWaitHookPeriodMs = 100;
+// Bounds the draining of a pipe whose writer never pauses.
+constexpr int kMaxDrainReads = 4096;
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(int inputFd, Now now)
+    : fd_(inputFd),
+      now_(now),
+      inputIsTerminal_(::isatty(inputFd) == 1),
+      decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_}) {}
+
+Text TerminalKeyboard::pollKey() {
+    if (auto key = decoder_.next()) return std::move(*key);
+    readOnce();
+    if (auto key = nextKey()) return std::move(*key);
+    if (ended_) throw InputEnded{};
+    return {};
+}
+
+Text TerminalKeyboard::waitKey() {
+    for (;;) {
+        Text key = pollKey();
+        if (!key.empty()) return key;
+        waitForInput();
+    }
+}
+
+void TerminalKeyboard::discardWaitingKeys() {
+    decoder_.clear();
+    arrivalUnstamped_ = false;
+    if (inputIsTerminal_) {
+        ::tcflush(fd_, TCIFLUSH);
+        return;
+    }
+    std::array<char, kReadSize> chunk{};
+    for (int reads = 0; reads < kMaxDrainReads && !ended_ && readable(); ++reads) {
+        const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
+        if (count == 0) ended_ = true;
+        if (count < 0 && errno != EINTR) break;
+    }
+}
+
+void TerminalKeyboard::readOnce() {
+    if (ended_ || (!inputIsTerminal_ && !readable())) return;
+    std::array<char, kReadSize> chunk{};
+    const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
+    if (count > 0) {
+        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        arrivalUnstamped_ = true;
+        return;
+    }
+    // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
+    if (count == 0 && (!inputIsTerminal_ || hungUp_)) ended_ = true;
+    // EIO after a hang-up, or a closed descriptor: no key can come any more.
+    if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ended_ = true;
+}
+
+std::optional<Text> TerminalKeyboard::nextKey() {
+    if (auto key = decoder_.next()) return key;
+    if (!decoder_.hasPartial()) return std::nullopt;
+    if (ended_) return decoder_.next(true);
+    const TimePoint now = now_();
+    if (arrivalUnstamped_) {
+        lastArrival_ = now;
+        arrivalUnstamped_ = false;
+    }
+    if (now - lastArrival_ < KeyDecoder::kEscapeQuietTime) return std::nullopt;
+    return decoder_.next(true);
+}
+
+int TerminalKeyboard::millisecondsUntilQuiet() const {
+    if (!decoder_.hasPartial()) return -1;
+    const auto left = KeyDecoder::kEscapeQuietTime - (now_() - lastArrival_);
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));
+}
+
+void TerminalKeyboard::waitForInput() {
+    const int untilQuiet = millisecondsUntilQuiet();
+    pollfd input{.fd = fd_, .events = POLLIN, .revents = 0};
+    const int ready = ::poll(&input, 1, untilQuiet < 0 ? kWaitHookPeriodMs : untilQuiet);
+    if (ready > 0) {
+        // A terminal that hung up reads 0 bytes, like one with no key waiting: only poll()
+        // tells the two apart. The bytes still held are read before the end counts.
+        constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+        if ((input.revents & kGone) != 0) hungUp_ = true;
+        return;
+    }
+    if (ready == 0 || errno == EINTR) {
+        if (waitHook_) waitHook_();
+        return;
+    }
+    ended_ = true;  // poll() itself failed: waiting again would spin
+}
+
+bool TerminalKeyboard::readable() const {
+    pollfd input{.fd = fd_, .events = POLLIN, .revents = 0};
+    // Hang-ups and errors count too: the read then sees the end or the failure.
+    return ::poll(&input, 1, 0) > 0;
+}
+
+}  // namespace zep

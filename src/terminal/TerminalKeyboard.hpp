@@ -1,0 +1,63 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "keys/KeyDecoder.hpp"
+#include "core/Keyboard.hpp"
+
+namespace zep {
+
+// Keys from the program's input. On a terminal, the terminal is expected in raw mode with
+// VMIN=0 and VTIME=0 (as TerminalSession leaves it), so that one read() returns at once. A
+// pipe or a file is read only after poll() finds bytes, which leaves its file flags alone;
+// there a line feed counts as Enter and the end of the input ends the keys.
+class TerminalKeyboard final : public Keyboard {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using Now = TimePoint (*)();
+
+    static TimePoint steadyNow() noexcept { return std::chrono::steady_clock::now(); }
+
+    // `now` is read only while a cut sequence waits for the input to go quiet.
+    explicit TerminalKeyboard(int inputFd = STDIN_FILENO, Now now = &steadyNow);
+
+    // Makes one read at most when no decoded key is waiting.
+    Text pollKey() override;
+    // Sleeps in poll() until a key arrives, running the wait hook on every wake-up without
+    // input (a signal, or every 100 ms) so that a resize is handled while the player types.
+    Text waitKey() override;
+    // Drops the decoded keys, the pending bytes and what the terminal or pipe holds.
+    void discardWaitingKeys() override;
+
+    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
+    [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
+
+private:
+    // One read of what is waiting, fed to the decoder.
+    void readOnce();
+    // The next key, resolving a cut sequence once input has been quiet long enough.
+    std::optional<Text> nextKey();
+    // Milliseconds until a pending cut sequence is due; negative when none is pending.
+    [[nodiscard]] int millisecondsUntilQuiet() const;
+    void waitForInput();
+    [[nodiscard]] bool readable() const;
+
+    int fd_;
+    Now now_;
+    bool inputIsTerminal_;
+    bool ended_ = false;
+    bool hungUp_ = false;
+    // Bytes came in whose arrival time is not taken yet: taken when a cut sequence is first
+    // seen, so that the clock is read only while one is pending.
+    bool arrivalUnstamped_ = false;
+    TimePoint lastArrival_{};
+    KeyDecoder decoder_;
+    std::function<void()> waitHook_;
+};
+
+}  // namespace zep

@@ -1,0 +1,332 @@
+#include "terminal/TerminalSession.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/EmergencyStop.hpp"
+
+namespace zep {
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "signal handlers may only touch lock-free atomics");
+
+constexpr std::array kExitSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+constexpr std::string_view kEnter = "\x1b[?25l\x1b[?7l";  // cursor hidden, autowrap off
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kXtermDefaultShape = "\x1b[0 q";
+constexpr std::string_view kLinuxDefaultShape = "\x1b[?0c";
+constexpr std::string_view kLeave = "\x1b[?7h\x1b[?25h";  // autowrap on, cursor visible
+
+// Everything the signal handlers read. Set up before the handlers are installed; afterwards
+// only the atomics change.
+struct SessionState {
+    std::atomic<bool> exists{false};
+    std::atomic<bool> active{false};  // the terminal is in the game's modes
+    int inputFd = -1;
+    int outputFd = -1;
+    bool rawMode = false;
+    termios cooked{};
+    termios raw{};
+    TerminalDialect dialect = TerminalDialect::Xterm;
+    std::atomic<int> exitRow{0};
+    std::atomic<int> exitColumn{0};
+    std::atomic<bool> resized{false};
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    std::array<struct sigaction, NSIG> previous{};
+    stack_t previousStack{};
+};
+
+SessionState state;  // NOLINT: shared with the signal handlers by necessity
+
+// The handlers' alternate stack, so that a stack overflow can still restore the terminal.
+alignas(16) std::array<char, 64 * 1024> alternateStack;  // NOLINT
+
+// A fixed buffer that handlers can fill without allocating.
+class SignalSafeText {
+public:
+    void add(std::string_view text) noexcept {
+        for (char c : text) {
+            if (size_ < data_.size()) data_[size_++] = c;
+        }
+    }
+    void addNumber(int value) noexcept {
+        std::array<char, 12> digits{};
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && count < digits.size());
+        while (count > 0)
+            add(std::string_view(&digits[--count], 1));
+    }
+    [[nodiscard]] std::string_view view() const noexcept { return {data_.data(), size_}; }
+
+private:
+    std::array<char, 96> data_{};
+    std::size_t size_ = 0;
+};
+
+void writeAll(int fd, std::string_view bytes) noexcept {
+    int attempts = 0;
+    while (!bytes.empty() && attempts < 100) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        } else {
+            ++attempts;
+        }
+    }
+}
+
+// The bytes that put the terminal back. The cursor goes to the screen's cursor; from the
+// pending-wrap column it goes to column 1 of the row below (scrolling on the last row).
+SignalSafeText restoreSequence() noexcept {
+    SignalSafeText text;
+    text.add(kResetAttributes);
+    const int row = state.exitRow.load(std::memory_order_relaxed);
+    const int column = state.exitColumn.load(std::memory_order_relaxed);
+    if (row > 0 && column > 0) {
+        text.add("\x1b[");
+        text.addNumber(row);
+        if (column > 80) {
+            text.add("H\r\n");
+        } else {
+            text.add(";");
+            text.addNumber(column);
+            text.add("H");
+        }
+    }
+    text.add(state.dialect == TerminalDialect::LinuxConsole ? kLinuxDefaultShape
+                                                            : kXtermDefaultShape);
+    text.add(kLeave);
+    return text;
+}
+
+// Both of these are async-signal-safe: a write and a tcsetattr.
+void leaveGameModes() noexcept {
+    writeAll(state.outputFd, restoreSequence().view());
+    if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.cooked);
+}
+
+void enterGameModes() noexcept {
+    if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
+    writeAll(state.outputFd, kEnter);
+}
+
+void noteResize() noexcept {
+    // The flag first: a waiter woken by the byte must find it set.
+    state.resized.store(true, std::memory_order_relaxed);
+    if (state.wakeWrite >= 0) (void)!::write(state.wakeWrite, "r", 1);
+}
+
+void drainWakeups() noexcept {
+    std::array<char, 64> sink{};
+    while (::read(state.wakeRead, sink.data(), sink.size()) > 0) {
+    }
+}
+
+// Exit and crash signals: put the terminal back, then die of the signal as if unhandled
+// (the handler was installed with SA_RESETHAND | SA_NODEFER, so `raise` acts at once).
+void onFatalSignal(int signal) {
+    runEmergencyActions();
+    if (state.active.exchange(false)) leaveGameModes();
+    raise(signal);
+}
+
+void onResize(int /*signal*/) {
+    const int savedErrno = errno;
+    noteResize();
+    errno = savedErrno;
+}
+
+void setDisposition(int signal, void (*handler)(int), unsigned flags) noexcept {
+    struct sigaction action {};
+    action.sa_handler = handler;  // NOLINT(cppcoreguidelines-pro-type-union-access)
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(flags);
+    sigaction(signal, &action, nullptr);
+}
+
+// Resuming (after our own stop or a stop from outside): raw mode again and a full redraw.
+void onContinue(int /*signal*/) {
+    const int savedErrno = errno;
+    if (state.active.load()) {
+        enterGameModes();
+        noteResize();
+    }
+    errno = savedErrno;
+}
+
+// A stop request: leave the terminal to the shell, stop, and take it back on return. The
+// kernel drops the stop for an orphaned process group, so taking it back does not rely on
+// SIGCONT.
+void onStop(int signal) {
+    const int savedErrno = errno;
+    const bool active = state.active.load();
+    if (active) leaveGameModes();
+    setDisposition(signal, SIG_DFL, 0);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal);
+    setDisposition(signal, onStop, SA_RESTART);
+    if (active) onContinue(SIGCONT);
+    errno = savedErrno;
+}
+
+void restoreAtExit() {
+    if (state.active.exchange(false)) leaveGameModes();
+}
+
+void installHandlers() {
+    for (int signal : kExitSignals) {
+        sigaction(signal, nullptr, &state.previous[static_cast<std::size_t>(signal)]);
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (state.previous[static_cast<std::size_t>(signal)].sa_handler != SIG_IGN) {
+            setDisposition(signal, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+        }
+    }
+    stack_t stack{};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    sigaltstack(&stack, &state.previousStack);
+    for (int signal : kCrashSignals) {
+        sigaction(signal, nullptr, &state.previous[static_cast<std::size_t>(signal)]);
+        setDisposition(signal, onFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    }
+    for (int signal : kOtherSignals) {
+        sigaction(signal, nullptr, &state.previous[static_cast<std::size_t>(signal)]);
+    }
+    setDisposition(SIGWINCH, onResize, SA_RESTART);
+    setDisposition(SIGCONT, onContinue, SA_RESTART);
+    if (state.previous[SIGTSTP].sa_handler != SIG_IGN) {
+        setDisposition(SIGTSTP, onStop, SA_RESTART);
+    }
+}
+
+void uninstallHandlers() {
+    auto putBack = [](int signal) {
+        sigaction(signal, &state.previous[static_cast<std::size_t>(signal)], nullptr);
+    };
+    for (int signal : kExitSignals)
+        putBack(signal);
+    for (int signal : kCrashSignals)
+        putBack(signal);
+    for (int signal : kOtherSignals)
+        putBack(signal);
+    sigaltstack(&state.previousStack, nullptr);
+}
+
+// No echo, no line editing, no signals or flow control from keys, Enter kept as CR, 8-bit
+// input, and a read that returns at once with whatever is there.
+termios rawFrom(const termios& cooked) {
+    termios raw = cooked;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+TerminalDialect dialectOfTerminal() {
+    const char* term = std::getenv("TERM");  // NOLINT(concurrency-mt-unsafe)
+    if (term != nullptr && std::string_view(term).starts_with("linux")) {
+        return TerminalDialect::LinuxConsole;
+    }
+    return TerminalDialect::Xterm;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int inputFd, int outputFd)
+    : outputFd_(outputFd),
+      inputIsTerminal_(isatty(inputFd) == 1),
+      outputIsTerminal_(isatty(outputFd) == 1),
+      dialect_(dialectOfTerminal()) {
+    if (state.exists.exchange(true)) {
+        throw std::logic_error("only one terminal session may exist at a time");
+    }
+    std::array<int, 2> wake{};
+    if (pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) wake = {-1, -1};
+    state.wakeRead = wake[0];
+    state.wakeWrite = wake[1];
+    state.inputFd = inputFd;
+    state.outputFd = outputFd;
+    state.dialect = dialect_;
+    state.exitRow = 0;
+    state.exitColumn = 0;
+    state.resized = false;
+    state.rawMode = inputIsTerminal_ && tcgetattr(inputFd, &state.cooked) == 0;
+    if (state.rawMode) state.raw = rawFrom(state.cooked);
+
+    static const bool registered = std::atexit(restoreAtExit) == 0;
+    (void)registered;
+    installHandlers();
+    state.active = true;
+    enterGameModes();
+}
+
+TerminalSession::~TerminalSession() {
+    restore();
+    uninstallHandlers();
+    if (state.wakeRead >= 0) close(state.wakeRead);
+    if (state.wakeWrite >= 0) close(state.wakeWrite);
+    state.wakeRead = state.wakeWrite = -1;
+    state.exists = false;
+}
+
+TerminalSize TerminalSession::size() const {
+    winsize window{};
+    if (outputIsTerminal_ && ioctl(outputFd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 &&
+        window.ws_row > 0) {
+        return {window.ws_col, window.ws_row};
+    }
+    return {};
+}
+
+void TerminalSession::setExitCursor(int row, int column) noexcept {
+    state.exitRow.store(row, std::memory_order_relaxed);
+    state.exitColumn.store(column, std::memory_order_relaxed);
+}
+
+void TerminalSession::restore() noexcept {
+    if (state.active.exchange(false)) leaveGameModes();
+}
+
+bool TerminalSession::takeResize() noexcept {
+    if (!state.resized.load(std::memory_order_relaxed)) return false;
+    state.resized.store(false, std::memory_order_relaxed);
+    drainWakeups();
+    return true;
+}
+
+void TerminalSession::waitForResize() noexcept {
+    while (!takeResize()) {
+        if (state.wakeRead < 0) return;
+        pollfd wake{state.wakeRead, POLLIN, 0};
+        poll(&wake, 1, -1);
+        // A byte whose flag was already taken would wake every poll: drop it.
+        if (!state.resized.load(std::memory_order_relaxed)) drainWakeups();
+    }
+}
+
+}  // namespace zep

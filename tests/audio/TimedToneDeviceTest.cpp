@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "audio/TimedToneDevice.hpp"
+#include "sound/ToneSpeaker.hpp"
+#include "fakes/RecordingToneOutput.hpp"
+
+namespace zep {
+namespace {
+
+using fakes::ToneEvent;
+using std::chrono::steady_clock;
+
+// Ticks never come before their deadlines, so elapsed times have exact lower bounds.
+constexpr std::chrono::nanoseconds ticksOf(long n) {
+    return std::chrono::nanoseconds(n * 2048LL * 1'000'000'000LL / 1193180);
+}
+
+struct TimedSpeaker {
+    TimedSpeaker() {
+        auto owned = std::make_unique<fakes::RecordingToneOutput>();
+        output = owned.get();
+        speaker = std::make_unique<ToneSpeaker>(
+            std::make_unique<TimedToneDevice>(std::move(owned), "recording"));
+    }
+
+    fakes::RecordingToneOutput* output;
+    std::unique_ptr<ToneSpeaker> speaker;
+};
+
+TEST(TimedToneDeviceTest, TimerTicksHoldTheSecondNoteForTheFirstSoundingPart) {
+    TimedSpeaker timed;
+    const auto start = steady_clock::now();
+    timed.speaker->playNote("g");
+    timed.speaker->playNote("g");
+    const auto secondReturned = steady_clock::now();
+    timed.speaker->waitUntilIdle();
+    const auto idle = steady_clock::now();
+
+    EXPECT_GE(secondReturned - start, ticksOf(262));
+    EXPECT_GE(idle - start, ticksOf(599));
+    EXPECT_EQ(timed.output->events, (std::vector<ToneEvent>{{0, 0, false},
+                                                            {0, 760, false},
+                                                            {0, 0, false},
+                                                            {0, 760, false},
+                                                            {0, 0, false},
+                                                            {0, 0, false}}))
+        << "start, G, gap, G, gap, stop";
+}
+
+TEST(TimedToneDeviceTest, ResetFromTheGameThreadDropsTheQueuedNote) {
+    TimedSpeaker timed;
+    timed.speaker->playNote("g");
+    timed.speaker->playNote("g");  // returns on the first note's last sounding tick
+    timed.speaker->reset();
+    const auto state = timed.speaker->playerState();
+    EXPECT_FALSE(state.playing);
+    EXPECT_EQ(state.queued, 0U);
+    EXPECT_EQ(timed.output->events.back(), (ToneEvent{0, 0, true}));
+
+    timed.speaker->playNote("C");
+    timed.speaker->waitUntilIdle();
+    EXPECT_EQ(timed.output->tones(), (std::vector<std::uint16_t>{760, 1139}))
+        << "the second G was dropped";
+}
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,475 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <random>
+#include <string>
+
+#include "core/Cp437.hpp"
+#include "screen/Screen.hpp"
+#include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalPainter.hpp"
+#include "terminal/TerminalSession.hpp"
+#include "fakes/MiniTerminal.hpp"
+
+namespace zep {
+namespace {
+
+using fakes::MiniTerminal;
+
+constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};  // palette index -> ANSI
+
+char32_t decodeUtf8(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1) return lead;
+    char32_t point = lead & (0x3F >> (bytes.size() - 1));
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    }
+    return point;
+}
+
+// Whether the terminal shows the model's rows 1..rows, glyphs and colours alike.
+::testing::AssertionResult showsScreen(const MiniTerminal& terminal, const Screen& screen,
+                                       int rows = kScreenRows) {
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = screen.cell(row, column);
+            const MiniTerminal::Cell& shown = terminal.at(row, column);
+            const int colour = cell.attribute & 0x0F;
+            const int foreground = (colour < 8 ? 30 : 90) + kAnsi[colour & 7];
+            const int background = 40 + kAnsi[(cell.attribute >> 4) & 7];
+            const bool blink = (cell.attribute & 0x80) != 0;
+            if (shown.glyph != glyphBytes(cell.code) || shown.foreground != foreground ||
+                shown.background != background || shown.blink != blink) {
+                return ::testing::AssertionFailure()
+                       << "cell " << row << "," << column << " shows '" << shown.glyph << "' "
+                       << shown.foreground << "/" << shown.background
+                       << (shown.blink ? " blink" : "") << ", the model holds code "
+                       << int{cell.code} << " attribute " << int{cell.attribute};
+            }
+        }
+    }
+    if (!terminal.problems().empty()) {
+        return ::testing::AssertionFailure() << "terminal problem: " << terminal.problems()[0];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Paints every presentation into a terminal that starts in the session's modes.
+class PaintingDisplay : public Display {
+public:
+    explicit PaintingDisplay(int rows = kScreenRows) : terminal(rows, kScreenColumns) {
+        terminal.feed("\x1b[?25l\x1b[?7l");
+        painter.setVisibleRows(rows);
+    }
+    void present(const Screen& screen) override {
+        last = std::string(painter.paint(screen));
+        terminal.feed(last);
+    }
+    void beep() override { terminal.feed("\a"); }
+
+    TerminalPainter painter;
+    MiniTerminal terminal;
+    std::string last;
+};
+
+void drawScene(Screen& screen) {
+    const Screen::Batch batch(screen);
+    screen.clear();
+    for (int code = 0; code < 256; ++code) {
+        screen.placeCursor(1 + code / 16, 1 + code % 16);
+        screen.setColour(code % 32, code / 16);
+        screen.writeGlyphs(std::string(1, static_cast<char>(code)));
+    }
+    screen.setColour(7, 0);
+    screen.moveCursor(12, 40);
+    screen.writeLine("\x02");
+}
+
+TEST(GlyphBytes, EveryCodeIsItsGlyphInUtf8WithoutAControlByte) {
+    for (int code = 0; code < 256; ++code) {
+        const std::string_view bytes = glyphBytes(static_cast<std::uint8_t>(code));
+        ASSERT_FALSE(bytes.empty()) << code;
+        EXPECT_EQ(decodeUtf8(bytes), cp437ToUnicode(static_cast<std::uint8_t>(code))) << code;
+        for (char byte : bytes) {
+            const auto b = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "code " << code << " sends byte " << int{b};
+        }
+    }
+    EXPECT_EQ(glyphBytes(1), "☺");
+    EXPECT_EQ(glyphBytes(19), "‼");
+    EXPECT_EQ(glyphBytes(130), "é");
+}
+
+TEST(SgrParameters, FollowTheTextPaletteNotTheAnsiOrder) {
+    struct Case {
+        int foreground;
+        int background;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {1, 0, "34;40"},    {4, 0, "31;40"},     {6, 0, "33;40"},  {3, 0, "36;40"},
+        {8, 0, "90;40"},    {9, 0, "94;40"},     {14, 0, "93;40"}, {15, 1, "97;44"},
+        {20, 0, "5;31;40"}, {31, 15, "5;97;47"}, {7, 12, "37;41"},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        screen.setColour(c.foreground, c.background);
+        EXPECT_EQ(sgrParameters(screen.attribute()), c.sgr)
+            << "colour " << c.foreground << " on " << c.background;
+    }
+}
+
+class PainterTest : public ::testing::Test {
+protected:
+    PaintingDisplay display;
+    Screen screen{&display};
+};
+
+TEST_F(PainterTest, TheTerminalShowsTheWholeModelAfterTheFirstPresent) {
+    drawScene(screen);
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+    EXPECT_FALSE(display.terminal.cursorVisible());
+    EXPECT_FALSE(display.terminal.autowrap());
+}
+
+TEST_F(PainterTest, OnlyChangedCellsAreSent) {
+    drawScene(screen);
+    const int before = display.terminal.glyphsWritten();
+    screen.moveCursor(20, 70);
+    EXPECT_EQ(display.last, "");  // a hidden cursor moves nothing on the terminal
+    screen.writeLine("\x03");
+    EXPECT_EQ(display.terminal.glyphsWritten() - before, 1);
+    screen.writeLine("");  // a line break changes no cell
+    EXPECT_EQ(display.last, "");
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
+TEST_F(PainterTest, ColoursAreSentOnlyWhenTheyChangeAndOnlyTheChangedPart) {
+    drawScene(screen);
+    screen.setColour(4);
+    screen.moveCursor(20, 10);
+    screen.writeLine("\x03");
+    screen.moveCursor(20, 30);
+    screen.writeLine("\x03");
+    EXPECT_EQ(display.last.find('m'), std::string::npos) << display.last;
+    screen.setColour(1);
+    screen.moveCursor(20, 31);
+    screen.writeLine("x");
+    EXPECT_NE(display.last.find("\x1b[34m"), std::string::npos) << display.last;
+    screen.setColour(20);
+    screen.moveCursor(20, 32);
+    screen.writeLine("\x13");
+    EXPECT_NE(display.last.find("\x1b[5;31m"), std::string::npos) << display.last;
+    screen.setColour(4);
+    screen.moveCursor(20, 32);
+    screen.writeLine("\x13");  // the same hazard, steady now
+    EXPECT_NE(display.last.find("\x1b[25m"), std::string::npos) << display.last;
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
+// The game erases a glyph and draws it one cell on, each by moveCursor + writeLine.
+TEST_F(PainterTest, AMovedGlyphCostsAFewBytes) {
+    const std::pair<int, int> steps[] = {{0, 1}, {0, -1},  {-1, 0}, {1, 0},
+                                         {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    drawScene(screen);
+    int row = 12;
+    int column = 40;
+    for (const auto& [down, right] : steps) {
+        std::size_t bytes = 0;
+        screen.moveCursor(row, column);
+        screen.writeLine(" ");
+        bytes += display.last.size();
+        row += down;
+        column += right;
+        screen.moveCursor(row, column);
+        screen.writeLine("\x02");
+        EXPECT_LE(display.last.size(), 16U) << "drawing after a step " << down << "," << right;
+        bytes += display.last.size();
+        EXPECT_LE(bytes, 24U) << "the step " << down << "," << right;
+        EXPECT_TRUE(showsScreen(display.terminal, screen));
+    }
+    screen.moveCursor(23, 78);  // a jump across the screen
+    screen.writeLine("\x02");
+    EXPECT_LE(display.last.size(), 16U);
+}
+
+TEST_F(PainterTest, TheLastCellsNeverScrollTheTerminal) {
+    drawScene(screen);
+    for (const auto& [row, column] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{25, 1}}) {
+        screen.moveCursor(row, column);
+        screen.write("\x02");
+        EXPECT_TRUE(showsScreen(display.terminal, screen)) << row << "," << column;
+    }
+    screen.moveCursor(24, 1);
+    screen.writeLine("scrolls the model, not the terminal");
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
+TEST_F(PainterTest, TheCursorShowsAtTheModelsCursorWithItsShape) {
+    struct Case {
+        CursorShape shape;
+        int column;
+        int style;  // DECSCUSR: 3 blinking underline, 1 blinking block
+        int shownColumn;
+    };
+    drawScene(screen);
+    for (const Case& c :
+         {Case{CursorShape::Underline, 10, 3, 10}, Case{CursorShape::HalfBlock, 81, 1, 80}}) {
+        screen.placeCursor(7, c.column);
+        screen.setCursorShape(c.shape);
+        EXPECT_TRUE(display.terminal.cursorVisible());
+        EXPECT_EQ(display.terminal.cursorStyle(), c.style);
+        EXPECT_EQ(display.terminal.cursorRow(), 7);
+        EXPECT_EQ(display.terminal.cursorColumn(), c.shownColumn);
+    }
+    screen.writeGlyphs("ab");  // drawing with the cursor shown puts it back after the text
+    EXPECT_EQ(display.terminal.cursorRow(), 8);
+    EXPECT_EQ(display.terminal.cursorColumn(), 3);
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+    screen.setCursorShape(CursorShape::Hidden);
+    EXPECT_FALSE(display.terminal.cursorVisible());
+}
+
+TEST(PainterDialect, TheLinuxConsoleGetsItsOwnCursorShapes) {
+    TerminalPainter painter(TerminalDialect::LinuxConsole);
+    Screen screen;
+    screen.setCursorShape(CursorShape::Underline);
+    EXPECT_NE(std::string(painter.paint(screen)).find("\x1b[?2c"), std::string::npos);
+    screen.setCursorShape(CursorShape::HalfBlock);
+    const std::string halfBlock(painter.paint(screen));
+    EXPECT_NE(halfBlock.find("\x1b[?4c"), std::string::npos);
+    EXPECT_EQ(halfBlock.find(" q"), std::string::npos);
+}
+
+TEST(PainterRows, ATwentyFourRowTerminalShowsRowsOneToTwentyFour) {
+    PaintingDisplay display(24);
+    Screen screen(&display);
+    drawScene(screen);
+    const int before = display.terminal.glyphsWritten();
+    screen.moveCursor(25, 1);
+    screen.write("key labels");
+    EXPECT_EQ(display.terminal.glyphsWritten(), before);
+    screen.setCursorShape(CursorShape::Underline);  // on row 25, which is not shown
+    EXPECT_FALSE(display.terminal.cursorVisible());
+    EXPECT_TRUE(showsScreen(display.terminal, screen, 24));
+}
+
+TEST_F(PainterTest, InvalidatingRedrawsEverything) {
+    drawScene(screen);
+    display.terminal.scramble();
+    display.painter.invalidate();
+    screen.moveCursor(1, 1);
+    screen.write("!");
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
+// Many random operations, each presented: the terminal must stay in step with the model,
+// whatever cursor moves and colour changes the painter chose.
+TEST_F(PainterTest, RandomOperationsKeepTheTerminalInStep) {
+    std::mt19937 random(20240611);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        switch (pick(0, 9)) {
+            case 0:
+                screen.setColour(pick(0, 31), pick(0, 15));
+                break;
+            case 1:
+                screen.placeCursor(pick(1, 25), pick(1, 81));
+                break;
+            case 2:
+                screen.setCursorShape(static_cast<CursorShape>(pick(0, 2)));
+                break;
+            case 3:
+                if (pick(0, 20) == 0) screen.clear();
+                break;
+            case 4:
+                screen.writeGlyphs(std::string(static_cast<std::size_t>(pick(1, 90)),
+                                               static_cast<char>(pick(0, 255))));
+                break;
+            default: {
+                screen.moveCursor(pick(1, 25), pick(1, 80));
+                std::string text;
+                for (int i = pick(1, 3); i > 0; --i)
+                    text += static_cast<char>(pick(32, 255));
+                screen.writeLine(text);
+            }
+        }
+        ASSERT_TRUE(showsScreen(display.terminal, screen)) << "after step " << step;
+        const bool shown = screen.cursorShape() != CursorShape::Hidden;
+        ASSERT_EQ(display.terminal.cursorVisible(), shown) << "after step " << step;
+        if (shown) {
+            ASSERT_EQ(display.terminal.cursorRow(), screen.cursorRow());
+            ASSERT_EQ(display.terminal.cursorColumn(), std::min(screen.cursorColumn(), 80));
+        }
+    }
+}
+
+// --- on a pseudo-terminal ---
+
+class TerminalOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    void TearDown() override {
+        close(master_);
+        close(slave_);
+    }
+
+    // Everything the terminal received so far; waits briefly for output still on its way.
+    std::string output() const {
+        std::string got;
+        std::array<char, 4096> buffer{};
+        pollfd in{master_, POLLIN, 0};
+        while (poll(&in, 1, 100) > 0) {
+            const ssize_t n = read(master_, buffer.data(), buffer.size());
+            if (n <= 0) break;
+            got.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    void resizeTo(int columns, int rows) const {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);
+        kill(getpid(), SIGWINCH);
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
+    termios before{};
+    tcgetattr(slave_, &before);
+    {
+        TerminalSession session(slave_, slave_);
+        EXPECT_TRUE(session.inputIsTerminal());
+        EXPECT_TRUE(session.outputIsTerminal());
+        EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l");
+
+        termios raw{};
+        tcgetattr(slave_, &raw);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0U);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0U);
+        EXPECT_EQ(raw.c_cc[VMIN], 0);
+        EXPECT_EQ(raw.c_cc[VTIME], 0);
+
+        session.setExitCursor(24, 1);
+        session.restore();
+        EXPECT_EQ(output(), "\x1b[0m\x1b[24;1H\x1b[0 q\x1b[?7h\x1b[?25h");
+        session.restore();
+    }
+    EXPECT_EQ(output(), "");  // neither the second restore nor the destructor sends more
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST_F(TerminalOnPty, FromThePendingWrapColumnTheCursorIsLeftOnTheRowBelow) {
+    TerminalSession session(slave_, slave_);
+    (void)output();
+    session.setExitCursor(12, 81);
+    session.restore();
+    const std::string sent = output();
+    // The terminal adds its own CR to the line feed in cooked mode.
+    EXPECT_NE(sent.find("\x1b[12H\r"), std::string::npos) << sent;
+    EXPECT_NE(sent.find('\n'), std::string::npos) << sent;
+}
+
+TEST_F(TerminalOnPty, SessionOnPipesAssumesEightyByTwentyFive) {
+    std::array<int, 2> pipeFds{};
+    ASSERT_EQ(pipe(pipeFds.data()), 0);
+    {
+        TerminalSession session(pipeFds[0], pipeFds[1]);
+        EXPECT_FALSE(session.inputIsTerminal());
+        EXPECT_FALSE(session.outputIsTerminal());
+        EXPECT_EQ(session.size().columns, 80);
+        EXPECT_EQ(session.size().rows, 25);
+    }
+    std::array<char, 256> buffer{};
+    const ssize_t n = read(pipeFds[0], buffer.data(), buffer.size());
+    const std::string sent(buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_TRUE(sent.starts_with("\x1b[?25l\x1b[?7l")) << sent;  // the same sequences
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+TEST_F(TerminalOnPty, DisplayWritesTheScreenAndBeeps) {
+    TerminalSession session(slave_, slave_);
+    TerminalDisplay display(session);
+    Screen screen(&display);
+    MiniTerminal terminal;
+    drawScene(screen);
+    terminal.feed(output());
+    EXPECT_TRUE(showsScreen(terminal, screen));
+
+    screen.beep();
+    EXPECT_EQ(output(), "\a");
+}
+
+TEST_F(TerminalOnPty, AResizeRedrawsEverything) {
+    TerminalSession session(slave_, slave_);
+    TerminalDisplay display(session);
+    Screen screen(&display);
+    drawScene(screen);
+    MiniTerminal terminal(30, 100);
+    terminal.feed(output());
+
+    resizeTo(100, 30);
+    terminal.scramble();
+    screen.moveCursor(5, 5);
+    screen.write("!");
+    terminal.feed(output());
+    EXPECT_TRUE(showsScreen(terminal, screen));
+}
+
+TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndPresentWaitsForItToGrow) {
+    TerminalSession session(slave_, slave_);
+    TerminalDisplay display(session);
+    Screen screen(&display);
+    drawScene(screen);
+    (void)output();
+
+    resizeTo(70, 20);
+    auto presented = std::async(std::launch::async, [&screen] { screen.write("!"); });
+    std::string sent;
+    for (int i = 0; i < 50 && sent.find("Please enlarge it.") == std::string::npos; ++i) {
+        sent += output();
+    }
+    EXPECT_NE(sent.find("zep needs a terminal of at least 80 columns and 24 rows (this one is "
+                        "70 x 20). Please enlarge it."),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(presented.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+    resizeTo(80, 24);
+    ASSERT_EQ(presented.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    MiniTerminal terminal(24, 80);
+    terminal.feed("\x1b[?7l");
+    terminal.feed(output());
+    EXPECT_TRUE(showsScreen(terminal, screen, 24));
+}
+
+}  // namespace
+}  // namespace zep

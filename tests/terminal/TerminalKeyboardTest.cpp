@@ -1,0 +1,235 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "terminal/TerminalKeyboard.hpp"
+#include "fakes/RawPseudoTerminal.hpp"
+
+namespace zep {
+namespace {
+
+using namespace std::chrono_literals;
+using Keys = std::vector<Text>;
+
+Text ext(std::uint8_t scanCode) {
+    return Text{'\0', static_cast<char>(scanCode)};
+}
+Text chr(char c) {
+    return Text(1, c);
+}
+
+// A clock the test moves by hand, so the Escape timeout is checked on both sides of it.
+TerminalKeyboard::TimePoint fakeTime{};
+TerminalKeyboard::TimePoint fakeNow() {
+    return fakeTime;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+bool readableWithin(int fd, std::chrono::milliseconds timeout) {
+    pollfd input{.fd = fd, .events = POLLIN, .revents = 0};
+    return ::poll(&input, 1, static_cast<int>(timeout.count())) > 0;
+}
+
+// The raw pseudo-terminal, with typing that waits until the terminal holds the bytes: the
+// pseudo-terminal passes them on asynchronously.
+class PseudoTerminal : public fakes::RawPseudoTerminal {
+public:
+    void type(std::string_view bytes) const {
+        writeAll(master(), bytes);
+        ASSERT_TRUE(readableWithin(slave(), 2s));
+    }
+};
+
+// Polls until `count` keys came out (a pseudo-terminal may hand typed bytes over in parts),
+// then once more to see that nothing else is left.
+Keys pollKeys(TerminalKeyboard& keyboard, int inputFd, std::size_t count) {
+    Keys keys;
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
+        Text key = keyboard.pollKey();
+        if (key.empty()) {
+            readableWithin(inputFd, 10ms);
+        } else {
+            keys.push_back(std::move(key));
+        }
+    }
+    Text extra = keyboard.pollKey();
+    if (!extra.empty()) keys.push_back(std::move(extra));
+    return keys;
+}
+
+class TerminalKeyboardOnTerminal : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(terminal.open()); }
+
+    PseudoTerminal terminal;
+    TerminalKeyboard keyboard{terminal.slave(), &fakeNow};
+};
+
+TEST_F(TerminalKeyboardOnTerminal, IsSeenAsATerminal) {
+    EXPECT_TRUE(keyboard.inputIsTerminal());
+}
+
+TEST_F(TerminalKeyboardOnTerminal, FindsNoKeyWhenNothingWasTyped) {
+    EXPECT_EQ(keyboard.pollKey(), "");
+    EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardOnTerminal, GivesTypedAheadKeysOnceEachInOrder) {
+    terminal.type("a\x1b[Bb\r\x7f\x1bOA\xc3\xa9\n");
+    const Keys expected = {chr('a'), ext(80), chr('b'),    chr('\r'),
+                           chr(8),   ext(72), chr('\x82'), chr('\n')};
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), expected.size()), expected);
+}
+
+TEST_F(TerminalKeyboardOnTerminal, TellsALoneEscapeOnlyAfterTheInputWasQuiet) {
+    terminal.type("\x1b");
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 49ms;
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 1ms;
+    EXPECT_EQ(keyboard.pollKey(), chr(27));
+    EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardOnTerminal, JoinsASequenceThatArrivesInTwoReads) {
+    terminal.type("\x1b");
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 40ms;
+    terminal.type("[A");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{ext(72)});
+}
+
+// The quiet time counts from when the Escape was read, not from an older read.
+TEST_F(TerminalKeyboardOnTerminal, TimesAnEscapeFromItsOwnArrival) {
+    terminal.type("x");
+    EXPECT_EQ(keyboard.pollKey(), chr('x'));
+    fakeTime += 1s;
+    terminal.type("y\x1b");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('y')});
+    fakeTime += 49ms;
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 1ms;
+    EXPECT_EQ(keyboard.pollKey(), chr(27));
+}
+
+TEST_F(TerminalKeyboardOnTerminal, DiscardDropsWhatWasTypedAndWhatWasDecoded) {
+    terminal.type("ab");
+    EXPECT_EQ(keyboard.pollKey(), chr('a'));
+    terminal.type("cd\x1b[");
+    keyboard.discardWaitingKeys();
+    EXPECT_EQ(keyboard.pollKey(), "");
+    terminal.type("x");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('x')});
+}
+
+TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
+    terminal.type("\x1b[1;5C");
+    EXPECT_EQ(keyboard.waitKey(), ext(116));
+}
+
+TEST_F(TerminalKeyboardOnTerminal, WaitKeyEndsWhenTheTerminalHangsUp) {
+    terminal.closeMaster();
+    EXPECT_THROW(keyboard.waitKey(), InputEnded);
+}
+
+// Pipes and files: what redirected input looks like.
+class TerminalKeyboardOnPipe : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::pipe(ends.data()), 0); }
+    void TearDown() override {
+        closeWriter();
+        ::close(ends[0]);
+    }
+    void closeWriter() {
+        if (ends[1] >= 0) ::close(ends[1]);
+        ends[1] = -1;
+    }
+
+    std::array<int, 2> ends{-1, -1};
+};
+
+TEST_F(TerminalKeyboardOnPipe, GivesTheRemainingKeysThenRaisesInputEnded) {
+    TerminalKeyboard keyboard(ends[0]);
+    EXPECT_FALSE(keyboard.inputIsTerminal());
+    writeAll(ends[1], "ab\n\x1b[A\x1b");
+    closeWriter();
+    for (const Text& expected : {chr('a'), chr('b'), chr('\r'), ext(72), chr(27)}) {
+        EXPECT_EQ(keyboard.pollKey(), expected);
+    }
+    EXPECT_THROW(keyboard.pollKey(), InputEnded);
+    EXPECT_THROW(keyboard.waitKey(), InputEnded);
+}
+
+TEST_F(TerminalKeyboardOnPipe, FindsNoKeyWhileThePipeIsOpenAndEmpty) {
+    TerminalKeyboard keyboard(ends[0]);
+    EXPECT_EQ(keyboard.pollKey(), "");
+    writeAll(ends[1], "q");
+    EXPECT_EQ(keyboard.pollKey(), chr('q'));
+    EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardOnPipe, LeavesThePipesFlagsAsTheyWere) {
+    const int flags = ::fcntl(ends[0], F_GETFL);
+    {
+        TerminalKeyboard keyboard(ends[0]);
+        EXPECT_EQ(keyboard.pollKey(), "");
+        EXPECT_EQ(::fcntl(ends[0], F_GETFL), flags);
+    }
+    EXPECT_EQ(::fcntl(ends[0], F_GETFL), flags);
+}
+
+TEST_F(TerminalKeyboardOnPipe, DiscardDropsWhatWasWritten) {
+    TerminalKeyboard keyboard(ends[0]);
+    writeAll(ends[1], "abc");
+    EXPECT_EQ(keyboard.pollKey(), chr('a'));
+    keyboard.discardWaitingKeys();
+    EXPECT_EQ(keyboard.pollKey(), "");
+    writeAll(ends[1], "d");
+    EXPECT_EQ(keyboard.pollKey(), chr('d'));
+}
+
+TEST_F(TerminalKeyboardOnPipe, WaitKeyRunsTheHookWhileNoKeyComes) {
+    TerminalKeyboard keyboard(ends[0]);
+    int calls = 0;
+    keyboard.setWaitHook([&] {
+        if (++calls == 2) writeAll(ends[1], "k");
+    });
+    EXPECT_EQ(keyboard.waitKey(), chr('k'));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TerminalKeyboardOnPipe, WaitKeyGivesALoneEscapeOnceTheInputIsQuiet) {
+    TerminalKeyboard keyboard(ends[0]);
+    writeAll(ends[1], "\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(keyboard.waitKey(), chr(27));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, KeyDecoder::kEscapeQuietTime);
+}
+
+TEST(TerminalKeyboardOnFile, ReadsAFileToItsEnd) {
+    char path[] = "/tmp/zep-keys-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::unlink(path);
+    writeAll(fd, "y\r\n");
+    ::lseek(fd, 0, SEEK_SET);
+    TerminalKeyboard keyboard(fd);
+    EXPECT_EQ(keyboard.pollKey(), chr('y'));
+    EXPECT_EQ(keyboard.pollKey(), chr('\r'));
+    EXPECT_THROW(keyboard.pollKey(), InputEnded);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace zep
