@@ -217,7 +217,8 @@ void LineEditor::drawAt(std::size_t index, char code) {
     if (stretch < rows_.size()) {
         screen_.placeCursor(rows_[stretch], static_cast<int>(offset % kScreenColumns) + 1);
     } else {
-        // The first cell of a new row: wrap by the writing rule, which scrolls on the last row.
+        // The first cell of a new row: written from the pending-wrap column, the glyph wraps onto
+        // the next row, scrolling the screen when written on the last one.
         screen_.placeCursor(rows_.back(), kPendingWrapColumn);
     }
     screen_.writeGlyphs(std::string_view(&code, 1));
@@ -237,7 +238,7 @@ void LineEditor::followScrolling() {
 }
 
 // The end of a line that fills its last row exactly is the pending-wrap column of that row,
-// where the writing rule leaves the cursor after column 80.
+// where writing into column 80 leaves the cursor.
 LineEditor::Position LineEditor::positionOf(std::size_t index) const {
     const std::size_t offset = static_cast<std::size_t>(startColumn_ - 1) + index;
     const std::size_t stretch = offset / kScreenColumns;

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/Keyboard.hpp"
-#include "screen/Screen.hpp"
 #include "core/Text.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 
@@ -13,8 +13,9 @@ namespace zep {
 struct BreakRequest {};
 
 // Writes the prompt, lets the player type and edit one line of up to 255 characters, and
-// returns its value once Enter is pressed (quotes, comma and trailing spaces by the value rules;
-// a rejected line is asked for again after "Redo from start"). Raises BreakRequest.
+// returns its value once Enter is pressed: leading spaces skipped, a quoted text as it stands,
+// otherwise trailing spaces dropped. A line with a comma, or text after the closing quote, is
+// asked for again after "Redo from start". Raises BreakRequest.
 Text readLine(Screen& screen, Keyboard& keyboard, std::string_view prompt);
 
 }  // namespace zep

@@ -239,7 +239,7 @@ double nearestDouble(const Decimal& d) {
     return value;
 }
 
-// The number rule: blanks anywhere are ignored, the nearest double is then rounded to single.
+// A score: blanks anywhere are ignored, the nearest double is then rounded to single.
 Single scoreOf(std::string_view field) {
     const Decimal d = decimalOf(withoutBlanks(field));
     const double magnitude = nearestDouble(d);

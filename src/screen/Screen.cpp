@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "screen/Display.hpp"
 #include "core/ProgramError.hpp"
+#include "screen/Display.hpp"
 
 namespace zep {
 
@@ -79,13 +79,13 @@ void Screen::moveCursor(int row, int column) {
 }
 
 void Screen::write(std::string_view text) {
-    fitRule(text.size());
+    breakUnlessFits(text.size());
     putText(text);
     present();
 }
 
 void Screen::writeLine(std::string_view text) {
-    fitRule(text.size());
+    breakUnlessFits(text.size());
     putText(text);
     breakLine();
     present();
@@ -180,7 +180,7 @@ std::string Screen::rowText(int row) const {
     return text;
 }
 
-// --- the writing rules ---
+// --- writing: control codes, glyphs, wrapping from column 81 and scrolling ---
 
 void Screen::present() {
     if (display_ != nullptr && batchDepth_ == 0) display_->present(*this);
@@ -232,7 +232,8 @@ void Screen::storeGlyph(std::uint8_t c) {
     ++cursorColumn_;
 }
 
-void Screen::fitRule(std::size_t length) {
+// From column 1 a long text wraps; elsewhere one that does not fit up to column 80 starts anew.
+void Screen::breakUnlessFits(std::size_t length) {
     const auto room = static_cast<std::size_t>(kPendingWrap - cursorColumn_);
     if (length > room && cursorColumn_ != 1) breakLine();
 }

@@ -28,8 +28,8 @@ enum class CursorShape : std::uint8_t { Hidden, Underline, HalfBlock };
 using ScreenRow = std::array<Cell, kScreenColumns>;
 
 // The 80x25 text screen as a pure model: cells, cursor (with the pending-wrap column 81),
-// current colour and the writing rules. It does no I/O; after each operation it hands itself
-// to its display. Rows and columns are 1-based.
+// current colour, and how written text wraps and scrolls. It does no I/O; after each operation
+// it hands itself to its display. Rows and columns are 1-based.
 class Screen {
 public:
     explicit Screen(Display* display = nullptr);
@@ -41,16 +41,19 @@ public:
     void setColour(int foreground);
     void setColour(int foreground, int background);
     void moveCursor(int row, int column);
+    // A text that does not fit in the columns left on the cursor's row starts on the next line,
+    // unless the cursor is in column 1 (a text longer than a row then wraps).
     void write(std::string_view text);
     void writeLine(std::string_view text);
     void selectTextMode(int mode);
 
     // --- services for line input and the error report ---
-    // Writes each character by the writing rule, control codes acted upon, without the fit rule.
+    // Writes each character at the cursor, control codes acted upon, wrapping from column 81;
+    // unlike write(), a text that does not fit is not first moved to the next line.
     void writeCharacters(std::string_view text);
     // Writes each code as its glyph, control codes included (the echo of line input).
     void writeGlyphs(std::string_view text);
-    // A line break by the writing rule (scrolls from rows 24 and 25).
+    // To column 1 of the next row; from rows 24 and 25, rows 1-24 scroll up and it stays on 24.
     void lineBreak();
     // Places the cursor without the game's limits: row 1..25, column 1..81 (81 = pending wrap).
     void placeCursor(int row, int column);
@@ -91,7 +94,7 @@ private:
     void putText(std::string_view text);
     void putCharacter(std::uint8_t code);  // control codes acted upon, the rest stored
     void storeGlyph(std::uint8_t code);    // at the cursor, wrapping first from column 81
-    void fitRule(std::size_t length);
+    void breakUnlessFits(std::size_t length);
     void breakLine();  // to column 1 of the next row, scrolling from rows 24 and 25
     void clearCells();
     void moveByControl(std::uint8_t code);  // control codes 28 to 31

@@ -13,7 +13,7 @@ struct MusicSettings {
     int noteLength = 4;       // 4: a quarter note
     int tempo = 120;          // quarter notes per minute
     int soundingEighths = 7;  // normal articulation: sounds 7/8 of the length, silent the rest
-    bool foreground = true;   // playNote waits for an earlier note by the foreground rule
+    bool foreground = true;   // playNote waits until under 2 notes wait and under 2 ticks are left
 };
 
 // The semitone 1 to 12 (C = 1) that a note letter of either case names; none for other characters.

@@ -8,15 +8,17 @@
 
 namespace zep {
 
-// The queue of timed tones and the tick rule that sounds them one after the other. Not locked:
-// SharedTonePlayer makes it safe to share with the thread that ticks it.
+// The queue of timed tones, sounded one after the other: each tick counts down the entry in
+// hand, and when it runs out the next is taken (a note sounds, a rest silences); with the queue
+// empty the speaker falls silent and the player stops. Not locked: SharedTonePlayer makes it
+// safe to share with the thread that ticks it.
 class TonePlayer {
 public:
     static constexpr std::size_t kQueueCapacity = 38;
 
     explicit TonePlayer(ToneOutput& output) noexcept : output_(output) {}
 
-    // Appends to toneQueue, counting a note entry in waitingNotes; false when the queue is full.
+    // Appends to the queue, counting a note entry in waitingNotes; false when the queue is full.
     bool append(const ToneEntry& entry) noexcept;
     // Idle to playing with the speaker silent; false when it was already playing.
     bool start() noexcept;

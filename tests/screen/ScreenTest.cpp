@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/ProgramError.hpp"
-#include "screen/Screen.hpp"
 #include "fakes/RecordingDisplay.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 namespace {
@@ -172,7 +172,7 @@ TEST(ScreenLimitTest, CallsOutsideTheLimitsRaiseError5AndChangeNothing) {
     }
 }
 
-// --- writing and the fit rule ---
+// --- writing, and texts that start on a new line when they do not fit ---
 
 enum class How { Write, WriteLine, WriteCharacters };
 
@@ -201,7 +201,7 @@ TEST(ScreenWriteTest, TextsStartWhereTheyFitAndLeaveTheCursorAfterThem) {
         {"80 characters fill one row", How::WriteLine, 1, 1, 80, 1, 1, 2, 1},
         {"line that does not fit", How::WriteLine, 3, 75, 10, 4, 1, 5, 1},
         {"line from pending wrap", How::WriteLine, 3, 81, 3, 4, 1, 5, 1},
-        {"prompt ignores the fit rule", How::WriteCharacters, 5, 70, 20, 5, 70, 6, 10},
+        {"prompt is not moved to fit", How::WriteCharacters, 5, 70, 20, 5, 70, 6, 10},
         {"prompt into column 80", How::WriteCharacters, 5, 60, 21, 5, 60, 5, 81},
         {"prompt from pending wrap", How::WriteCharacters, 5, 81, 2, 6, 1, 6, 3},
     };
