@@ -24,6 +24,10 @@ std::unique_ptr<ToneSpeaker> openSystemSpeaker() {
         return std::make_unique<ToneSpeaker>(
             std::make_unique<TimedToneDevice>(std::move(pcSpeaker), "PC speaker"));
     }
+    return openSilentSpeaker();
+}
+
+std::unique_ptr<ToneSpeaker> openSilentSpeaker() {
     return std::make_unique<ToneSpeaker>(
         std::make_unique<TimedToneDevice>(std::make_unique<SilentOutput>(), "silent"));
 }

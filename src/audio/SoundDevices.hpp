@@ -10,4 +10,8 @@ namespace zep {
 // timer still keeps the notes' timing.
 std::unique_ptr<ToneSpeaker> openSystemSpeaker();
 
+// A speaker that opens no sound device at all: its timer keeps the notes' timing exactly as a
+// sounding one would, so playing without sound changes nothing else.
+std::unique_ptr<ToneSpeaker> openSilentSpeaker();
+
 }  // namespace zep

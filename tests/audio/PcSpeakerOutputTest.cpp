@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/EmergencyStop.hpp"
 #include "audio/PcSpeakerOutput.hpp"
+#include "core/EmergencyStop.hpp"
 
 namespace zep {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AlsaFileCapture.hpp"
 #include "audio/SoundDevices.hpp"
 
 namespace zep {
@@ -126,27 +127,7 @@ double millisecondsOf(const Wave& wave, const Part& part) {
     return 1000.0 * static_cast<double>(part.end - part.begin) / wave.rate;
 }
 
-class SpeakerCaptureTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zep-capture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ / "capture.conf")
-            << "pcm.!default { type file; slave.pcm \"null\"; file \""
-            << (dir_ / "out.wav").string() << "\"; format \"wav\" }\n";
-        // ALSA reads its configuration at its first call in the process.
-        const std::string path = "/usr/share/alsa/alsa.conf:" + (dir_ / "capture.conf").string();
-        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-    }
-
-    void TearDown() override {
-        unsetenv("ALSA_CONFIG_PATH");
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-};
+using SpeakerCaptureTest = AlsaFileCapture;
 
 TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     {
@@ -156,7 +137,7 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
         speaker->playNote("C");
         speaker->waitUntilIdle();
     }
-    const Wave wave = readWave(dir_ / "out.wav");
+    const Wave wave = readWave(wavePath());
     ASSERT_GT(wave.rate, 0U);
     const auto parts = splitParts(wave);
     ASSERT_EQ(parts.size(), 4U) << "G, gap, C, gap, and the stream ends";

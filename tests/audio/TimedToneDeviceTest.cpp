@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/TimedToneDevice.hpp"
-#include "sound/ToneSpeaker.hpp"
 #include "fakes/RecordingToneOutput.hpp"
+#include "sound/ToneSpeaker.hpp"
 
 namespace zep {
 namespace {

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "AlsaFileCapture.hpp"
+#include "audio/SoundDevices.hpp"
+
+namespace zep {
+namespace {
+
+using SilentSpeakerTest = AlsaFileCapture;
+using std::chrono::steady_clock;
+
+// The default PCM would create its file if opened (the capture test shows it does), so its
+// absence shows that no sound device was touched, while the notes still take their time.
+TEST_F(SilentSpeakerTest, OpensNoDeviceAndKeepsTheNotesTiming) {
+    {
+        const auto speaker = openSilentSpeaker();
+        EXPECT_EQ(speaker->deviceName(), "silent");
+        const auto start = steady_clock::now();
+        speaker->playNote("g");
+        speaker->playNote("g");
+        const auto secondReturned = steady_clock::now();
+        speaker->waitUntilIdle();
+        // Ticks never come before their deadlines: 262 ticks of 2048 / 1193180 s at least.
+        EXPECT_GE(secondReturned - start,
+                  std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
+        EXPECT_FALSE(speaker->playerState().playing);
+    }
+    EXPECT_FALSE(std::filesystem::exists(wavePath()));
+}
+
+}  // namespace
+}  // namespace zep
