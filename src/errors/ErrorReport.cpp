@@ -6,8 +6,6 @@ namespace zep {
 
 namespace {
 
-constexpr int kExitStatus = 0;
-
 void awaitOneKey(const ReportConsole& console) {
     Screen& screen = console.screen;
     screen.lineBreak();

@@ -4,10 +4,13 @@
 
 #include "core/Keyboard.hpp"
 #include "core/ProgramError.hpp"
-#include "screen/Screen.hpp"
 #include "core/Speaker.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
+
+// The program's exit status, however it ends: normally, after a Break or after an error report.
+inline constexpr int kExitStatus = 0;
 
 // What the program's last words go through.
 struct ReportConsole {

@@ -2,16 +2,14 @@
 
 #include <array>
 
-#include "lineinput/LineInput.hpp"
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
+#include "game/Playfield.hpp"
+#include "lineinput/LineInput.hpp"
 
 namespace zep {
 
 namespace {
-
-constexpr int kGameOverColour = 20;
-constexpr int kTextColour = 1;
 
 bool isArrow(const Text& key) {
     static const std::array<Text, 4> kArrows{Text{'\0', 'H'}, Text{'\0', 'P'}, Text{'\0', 'K'},
@@ -61,12 +59,12 @@ GameOverResult gameOver(GameServices& services, const GameState& state, GameOver
 void showGameOver(GameServices& services, const GameState& state) {
     Screen& screen = services.screen;
     screen.clear();
-    screen.setColour(kGameOverColour);
+    screen.setColour(kBlinkingRed);
     screen.selectTextMode(0);
     screen.moveCursor(12, 40);
     screen.writeLine("GAME OVER");
     screen.moveCursor(14, 35);
-    screen.setColour(kTextColour);
+    screen.setColour(kSteadyBlue);
     screen.write("TVOJE SCORE:");
     screen.writeLine(NumberText(state.score));
     services.speaker.playNote("C");

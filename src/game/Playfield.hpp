@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/RandomGenerator.hpp"
-#include "screen/Screen.hpp"
 #include "core/Single.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 
@@ -15,6 +15,7 @@ inline constexpr char kHeartGlyph = '\x03';
 inline constexpr char kHazardGlyph = '\x13';
 inline constexpr char kEmptyCell = ' ';
 
+inline constexpr int kSteadyBlue = 1;
 inline constexpr int kSteadyGrey = 7;
 inline constexpr int kSteadyRed = 4;
 inline constexpr int kBlinkingRed = 20;

@@ -1,17 +1,15 @@
 #include "game/ProgramLoop.hpp"
 
-#include "lineinput/LineInput.hpp"
 #include "core/ProgramError.hpp"
+#include "errors/ErrorReport.hpp"
 #include "game/GameOver.hpp"
 #include "game/PlayOver.hpp"
 #include "game/StartGame.hpp"
-#include "errors/ErrorReport.hpp"
+#include "lineinput/LineInput.hpp"
 
 namespace zep {
 
 namespace {
-
-constexpr int kExitStatus = 0;
 
 // One game from the title banner to the answer at game over, on a state of its own.
 GameOverResult playOneGame(GameServices& services) {

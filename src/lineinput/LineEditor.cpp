@@ -9,8 +9,7 @@ namespace zep {
 
 namespace {
 
-constexpr int kPendingWrapColumn = kScreenColumns + 1;
-constexpr std::size_t kTabWidth = 8;
+constexpr auto kTabStop = static_cast<std::size_t>(kTabWidth);
 
 bool isWordCharacter(char c) noexcept {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -106,7 +105,7 @@ void LineEditor::apply(EditorAction action, const Text& key) {
             erase(0, line_.size());
             break;
         case EditorAction::Tab:
-            put(Text(kTabWidth - cursor_ % kTabWidth, ' '));
+            put(Text(kTabStop - cursor_ % kTabStop, ' '));
             break;
         case EditorAction::ToggleInsert:
             insert_ = !insert_;

@@ -170,7 +170,7 @@ void RecordFile::writeRecord(std::string_view holderName, Single bestScore) {
 }
 
 void RecordFile::writeDefaultRecord() {
-    writeBytes(recordBytes("NIGHTJAR", NumberText(std::int32_t{100000})));
+    writeBytes(recordBytes(kDefaultHolder, NumberText(kDefaultBestScore)));
 }
 
 std::string RecordFile::readBytes() const {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/Single.hpp"
 #include "core/Text.hpp"
 
 namespace zep {
+
+// The record that stands until a player beats it.
+inline constexpr std::string_view kDefaultHolder = "NIGHTJAR";
+inline constexpr std::int32_t kDefaultBestScore = 100000;
 
 // The best score and the name of the player who reached it.
 struct RecordEntry {
@@ -23,7 +28,7 @@ public:
 
     virtual RecordEntry readRecord() = 0;
     virtual void writeRecord(std::string_view holderName, Single bestScore) = 0;
-    // "NIGHTJAR" with the whole number 100000.
+    // kDefaultHolder with the whole number kDefaultBestScore.
     virtual void writeDefaultRecord() = 0;
 };
 

@@ -11,12 +11,10 @@ namespace zep {
 
 namespace {
 
-constexpr int kPendingWrap = kScreenColumns + 1;
 constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kKeyLabelCount = 10;
 constexpr int kKeyLabelWidth = 8;
-constexpr int kTabWidth = 8;
 
 namespace code {
 constexpr std::uint8_t Beep = 7;
@@ -118,7 +116,7 @@ void Screen::lineBreak() {
 
 void Screen::placeCursor(int row, int column) {
     requireWithin(row, 1, kScreenRows, "placing the cursor");
-    requireWithin(column, 1, kPendingWrap, "placing the cursor");
+    requireWithin(column, 1, kPendingWrapColumn, "placing the cursor");
     cursorRow_ = row;
     cursorColumn_ = column;
     present();
@@ -226,7 +224,7 @@ void Screen::putCharacter(std::uint8_t c) {
 }
 
 void Screen::storeGlyph(std::uint8_t c) {
-    if (cursorColumn_ == kPendingWrap) breakLine();
+    if (cursorColumn_ == kPendingWrapColumn) breakLine();
     auto& target = cells_.at(index(cursorRow_)).at(index(cursorColumn_));
     target = Cell{c, attribute_};
     ++cursorColumn_;
@@ -234,7 +232,7 @@ void Screen::storeGlyph(std::uint8_t c) {
 
 // From column 1 a long text wraps; elsewhere one that does not fit up to column 80 starts anew.
 void Screen::breakUnlessFits(std::size_t length) {
-    const auto room = static_cast<std::size_t>(kPendingWrap - cursorColumn_);
+    const auto room = static_cast<std::size_t>(kPendingWrapColumn - cursorColumn_);
     if (length > room && cursorColumn_ != 1) breakLine();
 }
 
@@ -285,7 +283,7 @@ void Screen::showKeyLabels() {
 // The cursor-moving control codes. Column 81 counts as just past column 80: left goes onto
 // column 80, and every move ends the pending wrap.
 void Screen::moveByControl(std::uint8_t c) {
-    const bool pending = cursorColumn_ == kPendingWrap;
+    const bool pending = cursorColumn_ == kPendingWrapColumn;
     if (pending) cursorColumn_ = kScreenColumns;
     const bool bottom = cursorRow_ >= kScrollBottom;
     switch (c) {

@@ -13,6 +13,10 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 // The last row that scrolls; row 25 lies outside the scrolling region.
 inline constexpr int kScrollBottom = 24;
+// Where the cursor stands after a glyph in column 80: the next glyph first wraps to a new row.
+inline constexpr int kPendingWrapColumn = kScreenColumns + 1;
+// Tab stops stand every 8 columns (1, 9, 17, ...).
+inline constexpr int kTabWidth = 8;
 
 // One character cell: a code page 437 code and an attribute byte (bits 0-3 foreground,
 // bits 4-6 background, bit 7 blink).

@@ -28,7 +28,7 @@ public:
         if (!writeFailures.empty()) raise(writeFailures);
         record = RecordEntry{Text(holderName), bestScore};
     }
-    void writeDefaultRecord() override { writeRecord("NIGHTJAR", Single(100000.0)); }
+    void writeDefaultRecord() override { writeRecord(kDefaultHolder, Single(kDefaultBestScore)); }
 
 private:
     static void raise(std::vector<int>& failures) {

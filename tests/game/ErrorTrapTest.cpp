@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/ProgramError.hpp"
-#include "fakes/FakeGameServices.hpp"
-#include "game/GameOver.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/GameRig.hpp"
+#include "game/GameOver.hpp"
 
 namespace zep {
 namespace {
@@ -74,7 +74,7 @@ protected:
         return 0;
     }
 
-    fakes::FakeGameServices game;
+    fakes::GameRig game;
 };
 
 TEST_F(TrapInGameOverTest, FailedReadIsRecoveredWithoutDrawingTheScreenAgain) {
@@ -151,7 +151,7 @@ TEST_F(TrapInGameOverTest, SecondErrorOfTheSameGameEscapes) {
     };
     for (const SecondError& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakeGameServices fresh;
+        fakes::GameRig fresh;
         fresh.records.record = RecordEntry{"Eva", 250.0};
         fresh.records.readFailures = c.readFailures;
         fresh.records.writeFailures = c.writeFailures;

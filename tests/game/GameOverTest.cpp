@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeGameServices.hpp"
+#include "fakes/GameRig.hpp"
 #include "game/GameOver.hpp"
 
 namespace zep {
@@ -15,7 +15,7 @@ using fakes::trimmedRow;
 
 // Runs game over to its end ("x" ends the wait, "n" answers the question) after `typed`, and
 // returns the screen as it stood when the wait for a key began.
-Screen screenAtWait(fakes::FakeGameServices& game, double score, std::string_view typed = "") {
+Screen screenAtWait(fakes::GameRig& game, double score, std::string_view typed = "") {
     game.keyboard.typeText(typed);
     game.keyboard.typeText("xn\r");
     std::optional<Screen> shown;
@@ -33,7 +33,7 @@ class GameOverTest : public ::testing::Test {
 protected:
     GameOverTest() { game.trap.armErrorTrap(); }  // as startGame leaves it
 
-    fakes::FakeGameServices game;
+    fakes::GameRig game;
     GameState state;
 };
 
@@ -91,7 +91,7 @@ TEST_F(GameOverTest, ScoreNotAboveTheRecordShowsTheHolder) {
     };
     for (const HolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakeGameServices fresh;
+        fakes::GameRig fresh;
         fresh.trap.armErrorTrap();
         fresh.records.record = c.record;
 
@@ -155,7 +155,7 @@ TEST_F(GameOverTest, ArrowsDoNotEndTheWaitButOtherKeysDo) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakeGameServices fresh;
+        fakes::GameRig fresh;
         for (const Text& arrow : {fakes::kUp, fakes::kDown, fakes::kLeft, fakes::kRight}) {
             fresh.keyboard.type(arrow);
         }
@@ -188,7 +188,7 @@ TEST_F(GameOverTest, OnlyTheFourLettersAnswerTheQuestion) {
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
-        fakes::FakeGameServices fresh;
+        fakes::GameRig fresh;
         for (const std::string& line : c.lines)
             fresh.keyboard.typeText(line + "\r");
 

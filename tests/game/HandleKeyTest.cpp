@@ -3,26 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "fakes/GameRig.hpp"
 #include "game/HandleKey.hpp"
 #include "game/PlayOver.hpp"
-#include "game/PlayRig.hpp"
 
 namespace zep {
 namespace {
 
-using fakes::extendedKey;
-using fakes::kDown;
-using fakes::kLeft;
-using fakes::kRight;
-using fakes::kUp;
-using testing::kGrey;
-using testing::kHazard;
-using testing::kHeart;
-using testing::kPlayer;
-using testing::kRed;
-using testing::playerOf;
-using testing::PlayRig;
-using testing::Position;
+using namespace fakes;  // the game rig, its glyphs and attributes, the scripted keys
 
 constexpr Position kMiddle{10, 40};
 
@@ -35,7 +23,7 @@ protected:
     }
     void press(const Text& key) { handleKey(rig.services, rig.state, key); }
 
-    PlayRig rig;
+    GameRig rig;
 };
 
 TEST_F(HandleKeyTest, NoKeyDrawsAndTestsNothing) {
@@ -65,7 +53,7 @@ class PlayerMoves : public ::testing::TestWithParam<Move> {};
 
 TEST_P(PlayerMoves, ErasesTheOldCellAndDrawsThePlayerOnTheNewOne) {
     const Move& move = GetParam();
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer(move.from);
     rig.draw(move.from, kPlayer, 7);
 
@@ -128,7 +116,7 @@ void PrintTo(const Collection& c, std::ostream* out) {
 class HeartCollection : public ::testing::TestWithParam<Collection> {};
 
 TEST_P(HeartCollection, CreditsPointsSoundsAndCountsTheWave) {
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer({5, 5});
     rig.putHeart(3, {5, 6});
     rig.state.score = 1000;
@@ -187,7 +175,7 @@ class HeartAndHazardOnOneCell : public ::testing::TestWithParam<SharedCell> {};
 
 TEST_P(HeartAndHazardOnOneCell, TheLowerIndexIsTestedFirst) {
     const SharedCell& c = GetParam();
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer({7, 7});
     rig.putHeart(c.heart, {7, 8});
     rig.putHazard(c.hazard, {7, 8});
@@ -244,7 +232,7 @@ TEST_F(HandleKeyTest, LeavingACellBlanksWhatItShowedButKeepsItInPlay) {
 
 TEST_F(HandleKeyTest, StandingOnTheChaserIsNoEvent) {
     rig.putChaser({10, 41});
-    rig.draw({10, 41}, testing::kChaser, 7);
+    rig.draw({10, 41}, kChaser, 7);
 
     press(kRight);
     EXPECT_EQ(rig.at({10, 41}).code, kPlayer);
@@ -254,7 +242,7 @@ TEST_F(HandleKeyTest, StandingOnTheChaserIsNoEvent) {
 }
 
 TEST(CollectHeart, CreditsTheGivenHeartOnly) {
-    PlayRig rig;
+    GameRig rig;
     rig.putHeart(1, {3, 3});
     rig.putHeart(2, {4, 4});
     rig.state.score = 100;

@@ -3,25 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "fakes/GameRig.hpp"
 #include "game/MainLoop.hpp"
 #include "game/PlayOver.hpp"
-#include "game/PlayRig.hpp"
 
 namespace zep {
 namespace {
 
-using fakes::kLeft;
-using testing::chaserOf;
-using testing::kBlinkingRed;
-using testing::kChaser;
-using testing::kGrey;
-using testing::kHazard;
-using testing::kHeart;
-using testing::kPlayer;
-using testing::kRed;
-using testing::playerOf;
-using testing::PlayRig;
-using testing::Position;
+using namespace fakes;  // the game rig, its glyphs and attributes, the scripted keys
 
 bool anyChaserGlyph(const Screen& screen) {
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -40,7 +29,7 @@ std::uint32_t stateAfter(RandomGenerator generator, long draws) {
 }
 
 TEST(SpawnWave, PlacesFiveHeartsInSteadyRedAndCountsTheWave) {
-    PlayRig rig;
+    GameRig rig;
     rig.random.seed(43200.0);
     rig.state.level = 3;
     const std::vector<Position> hearts = {{13, 38}, {2, 29}, {2, 20}, {6, 1}, {9, 72}};
@@ -76,7 +65,7 @@ class ChaserSteps : public ::testing::TestWithParam<ChaserMove> {};
 
 TEST_P(ChaserSteps, OneCellTowardThePlayerOrCapture) {
     const ChaserMove& move = GetParam();
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer(move.player);
     rig.putChaser(kChaserStart);
     rig.draw(move.player, kPlayer, 7);
@@ -130,7 +119,7 @@ class ChaserRestores : public ::testing::TestWithParam<Covered> {};
 
 TEST_P(ChaserRestores, WhatItCoveredInSteadyRedTheLastDrawnOnTop) {
     const Covered& c = GetParam();
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer({20, 60});
     rig.putChaser(kChaserStart);
     if (c.heart != 0) rig.putHeart(c.heart, kChaserStart);
@@ -155,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, ChaserRestores,
                          });
 
 TEST(StepChaser, AHazardItPassesOverStopsBlinking) {
-    PlayRig rig;
+    GameRig rig;
     rig.putPlayer({10, 20});
     rig.putChaser({10, 8});
     rig.putHazard(1, {10, 9});
@@ -183,7 +172,7 @@ protected:
     }
     void playUntilCaught() { EXPECT_THROW(mainLoop(rig.services, rig.state), PlayOver); }
 
-    PlayRig rig;
+    GameRig rig;
 };
 
 struct Pace {
@@ -202,7 +191,7 @@ class InnerLoopPasses : public ::testing::TestWithParam<Pace> {};
 
 TEST_P(InnerLoopPasses, AreTheWholePartOfDelayCount) {
     const Pace& p = GetParam();
-    PlayRig rig;
+    GameRig rig;
     rig.random.seed(43200.0);
     const RandomGenerator before = rig.random;
     rig.keyboard.idleForever();
@@ -298,7 +287,7 @@ TEST_F(MainLoopTest, PlayerOnTheChaserCellAtTheStepIsCaught) {
 }
 
 TEST(MainLoop, PlayerWhoPassesThroughTheChaserIsNotCaught) {
-    PlayRig rig;
+    GameRig rig;
     rig.state.calibrationCount = 1000;
     rig.state.level = 9;  // five passes
     rig.state.waveCounter = 1;
@@ -316,7 +305,7 @@ TEST(MainLoop, PlayerWhoPassesThroughTheChaserIsNotCaught) {
 }
 
 TEST(MainLoop, PlayerIsRedInAPassThatPlacedAWaveAndGreyAfterTheChaserStep) {
-    PlayRig rig;
+    GameRig rig;
     rig.random.seed(43200.0);         // no heart of the wave lands on the player
     rig.state.calibrationCount = 45;  // two passes at level 1
     rig.putPlayer({20, 60});

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ProgramError.hpp"
-#include "fakes/FakeGameServices.hpp"
+#include "fakes/GameRig.hpp"
 #include "game/ProgramLoop.hpp"
 
 namespace zep {
@@ -48,7 +48,7 @@ protected:
         return runProgram(game.services, environment);
     }
 
-    fakes::FakeGameServices game;
+    fakes::GameRig game;
     int bannersAtPoll = 0;
     std::function<void()> onPoll;
 };
@@ -83,7 +83,7 @@ TEST_F(ProgramLoopTest, NewRecordThatCannotBeStoredIsReported) {
     };
     for (const Surroundings& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakeGameServices fresh(kNoPolls);
+        fakes::GameRig fresh(kNoPolls);
         fresh.records.record = RecordEntry{"Eva", 50.0};
         fresh.records.writeFailures = {error::PathFileAccess, error::PathFileAccess};
         fresh.keyboard.typeText("tJan\r");
@@ -120,7 +120,7 @@ TEST_F(ProgramLoopTest, CtrlCAtTheNamePromptEndsWithoutAReport) {
 TEST_F(ProgramLoopTest, InputEndingDuringPlayIsABreak) {
     for (const bool interactive : {false, true}) {
         SCOPED_TRACE(interactive ? "terminal" : "input redirected");
-        fakes::FakeGameServices fresh(kPolls);
+        fakes::GameRig fresh(kPolls);
         fresh.keyboard.typeText("t");
 
         EXPECT_EQ(runProgram(fresh.services, {!interactive, false, {}}), 0);

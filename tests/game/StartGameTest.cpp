@@ -4,23 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "game/PlayRig.hpp"
+#include "fakes/GameRig.hpp"
 #include "game/StartGame.hpp"
 
 namespace zep {
 namespace {
 
-using testing::chaserOf;
-using testing::kBlinkingRed;
-using testing::kChaser;
-using testing::kGrey;
-using testing::kHazard;
-using testing::kHeart;
-using testing::kPlayer;
-using testing::kRed;
-using testing::playerOf;
-using testing::PlayRig;
-using testing::Position;
+using namespace fakes;  // the game rig, its glyphs and attributes, the scripted keys
 
 std::string bannerRow(const std::string& box) {
     return std::string(32, ' ') + box + std::string(31, ' ');
@@ -33,12 +23,12 @@ constexpr Position kPlayerStart{22, 18};
 constexpr Position kChaserStart{20, 54};
 
 // Runs a game up to its first inner-loop poll, where the key script has run out.
-void playUntilFirstPoll(PlayRig& rig) {
+void playUntilFirstPoll(GameRig& rig) {
     EXPECT_THROW(startGame(rig.services, rig.state), InputEnded);
 }
 
 TEST(StartGame, ShowsTheBannerOnAClearedScreenInTheTitleColour) {
-    PlayRig rig;
+    GameRig rig;
     rig.screen.moveCursor(10, 5);
     rig.screen.writeLine("left over from the last game");
     std::vector<std::string> rows;
@@ -68,7 +58,7 @@ TEST(StartGame, ShowsTheBannerOnAClearedScreenInTheTitleColour) {
 }
 
 TEST(StartGame, AnyKeyEndsTheTitleWaitAndIsDropped) {
-    PlayRig rig;
+    GameRig rig;
     rig.keyboard.idle(3);
     rig.keyboard.type(fakes::kUp);
 
@@ -79,7 +69,7 @@ TEST(StartGame, AnyKeyEndsTheTitleWaitAndIsDropped) {
 }
 
 TEST(StartGame, DrawsThePlayfieldAndEntersPlay) {
-    PlayRig rig;
+    GameRig rig;
     rig.keyboard.type("x");
 
     playUntilFirstPoll(rig);

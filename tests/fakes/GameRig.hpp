@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "core/RandomGenerator.hpp"
-#include "screen/Screen.hpp"
+#include "errors/ErrorTrap.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingDisplay.hpp"
@@ -13,10 +14,11 @@
 #include "fakes/ScriptedKeyboard.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
-#include "errors/ErrorTrap.hpp"
+#include "screen/Screen.hpp"
 
-namespace zep::testing {
+namespace zep::fakes {
 
+// Codes of the playfield's glyphs and the attributes they are drawn with.
 inline constexpr std::uint8_t kChaser = 1;
 inline constexpr std::uint8_t kPlayer = 2;
 inline constexpr std::uint8_t kHeart = 3;
@@ -32,15 +34,17 @@ struct Position {
 };
 
 // The real screen and generator with fakes for everything else, and one game's state.
-struct PlayRig {
-    fakes::RecordingDisplay display;
-    Screen screen{&display};
-    fakes::ScriptedKeyboard keyboard;
-    fakes::RecordingSpeaker speaker;
+struct GameRig {
     // Steps of 1/64 s are exact: a calibration counts 63 passes.
-    fakes::FakeClock clock{43200.0, 1.0 / 64};
+    explicit GameRig(double clockStep = 1.0 / 64) : clock(43200.0, clockStep) {}
+
+    RecordingDisplay display;
+    Screen screen{&display};
+    ScriptedKeyboard keyboard;
+    RecordingSpeaker speaker;
+    FakeClock clock;
     RandomGenerator random;
-    fakes::MemoryRecordStore records;
+    MemoryRecordStore records;
     ErrorTrap trap;
     GameServices services{screen, keyboard, speaker, clock, random, records, trap};
     GameState state;
@@ -86,4 +90,16 @@ inline Position chaserOf(const GameState& s) {
     return {static_cast<int>(s.chaserRow), static_cast<int>(s.chaserCol)};
 }
 
-}  // namespace zep::testing
+// The codes of `length` cells from (row, column) on.
+inline std::string textAt(const Screen& screen, int row, int column, std::size_t length) {
+    return screen.rowText(row).substr(static_cast<std::size_t>(column - 1), length);
+}
+
+// The codes of a row from `column` on, without the blanks at its end.
+inline std::string trimmedRow(const Screen& screen, int row, int column = 1) {
+    std::string text = screen.rowText(row).substr(static_cast<std::size_t>(column - 1));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace zep::fakes
