@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, DisplayE2ESignal,
                                            SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT},
                                            SignalCase{"Segv", SIGSEGV},
                                            SignalCase{"Abrt", SIGABRT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class DisplayE2EJobControl : public DisplayE2E {
 protected:

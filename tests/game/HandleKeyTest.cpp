@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlayerMoves,
                                            Move{"NulAlone", Text(1, '\0'), {10, 40}, {10, 40}},
                                            Move{"F1", extendedKey(';'), {10, 40}, {10, 40}},
                                            Move{"Home", extendedKey('G'), {10, 40}, {10, 40}}),
-                         [](const ::testing::TestParamInfo<Move>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<Move>& test) {
+                             return test.param.name;
                          });
 
 TEST_F(HandleKeyTest, PlayerTakesTheCurrentColour) {
@@ -134,8 +134,8 @@ TEST_P(HeartCollection, CreditsPointsSoundsAndCountsTheWave) {
 
 INSTANTIATE_TEST_SUITE_P(WaveCounter, HeartCollection,
                          ::testing::Values(Collection{1, 2}, Collection{4, 5}, Collection{5, 0}),
-                         [](const ::testing::TestParamInfo<Collection>& info) {
-                             return nameOf(info.param);
+                         [](const ::testing::TestParamInfo<Collection>& test) {
+                             return nameOf(test.param);
                          });
 
 TEST_F(HandleKeyTest, TwoHeartsOnOneCellAreBothCollected) {
@@ -197,8 +197,8 @@ TEST_P(HeartAndHazardOnOneCell, TheLowerIndexIsTestedFirst) {
 INSTANTIATE_TEST_SUITE_P(Indexes, HeartAndHazardOnOneCell,
                          ::testing::Values(SharedCell{1, 1, true}, SharedCell{2, 5, true},
                                            SharedCell{4, 3, false}, SharedCell{5, 1, false}),
-                         [](const ::testing::TestParamInfo<SharedCell>& info) {
-                             return nameOf(info.param);
+                         [](const ::testing::TestParamInfo<SharedCell>& test) {
+                             return nameOf(test.param);
                          });
 
 TEST_F(HandleKeyTest, AKeyThatLeavesThePlayerOnAHazardEndsPlay) {

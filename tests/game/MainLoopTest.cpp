@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChaserMove{"AdjacentDown", {11, 10}, {11, 10}, true},
                       ChaserMove{"AdjacentDownRight", {11, 11}, {11, 11}, true},
                       ChaserMove{"SameCell", {10, 10}, {10, 10}, true}),
-    [](const ::testing::TestParamInfo<ChaserMove>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ChaserMove>& test) { return test.param.name; });
 
 struct Covered {
     const char* name;
@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, ChaserRestores,
                                            Covered{"HeartThenHazardOfTheSameIndex", 2, 2, kHazard},
                                            Covered{"LaterHeartOverEarlierHazard", 4, 1, kHeart},
                                            Covered{"LaterHazardOverEarlierHeart", 1, 5, kHazard}),
-                         [](const ::testing::TestParamInfo<Covered>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<Covered>& test) {
+                             return test.param.name;
                          });
 
 TEST(StepChaser, AHazardItPassesOverStopsBlinking) {
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Pace{"Level6", 1000, 5, 0, 20, 20}, Pace{"Level7", 1000, 6, 0, 15, 15},
                       Pace{"Level8", 1000, 7, 0, 10, 10}, Pace{"Level9", 1000, 8, 0, 5, 5},
                       Pace{"Level10", 1000, 9, 0, 0, 0}, Pace{"Level11", 1000, 10, 0, -5, 0}),
-    [](const ::testing::TestParamInfo<Pace>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Pace>& test) { return test.param.name; });
 
 TEST_F(MainLoopTest, ScoreStopsGainingSinglePointsAt2To24ButHeartsStillCount) {
     rig.state.calibrationCount = 1000;

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More passes than single precision can count: the count sticks at 2^24.
         Calibration{"Ceiling", [](long i) { return i <= (1L << 24) + 1000 ? 500.0 : 501.0; }, 500.0,
                     16777216.0F}),
-    [](const ::testing::TestParamInfo<Calibration>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Calibration>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace zep
