@@ -7,22 +7,23 @@
 #include <exception>
 #include <thread>
 
-#include "game/PacedKeyboard.hpp"
-#include "core/RandomGenerator.hpp"
-#include "screen/Screen.hpp"
+#include "app/CommandLine.hpp"
 #include "audio/SoundDevices.hpp"
+#include "core/RandomGenerator.hpp"
 #include "core/SystemClock.hpp"
+#include "errors/ErrorTrap.hpp"
+#include "game/GameServices.hpp"
+#include "game/PacedKeyboard.hpp"
+#include "game/ProgramLoop.hpp"
+#include "records/RecordFile.hpp"
+#include "screen/Screen.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 #include "terminal/TerminalSession.hpp"
-#include "game/GameServices.hpp"
-#include "game/ProgramLoop.hpp"
-#include "errors/ErrorTrap.hpp"
-#include "records/RecordFile.hpp"
 
 namespace {
 
-int play() {
+int play(const zep::PlayOptions& options) {
     zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     zep::TerminalDisplay display(session);
     zep::Screen screen(&display);
@@ -32,6 +33,7 @@ int play() {
     zep::PacedKeyboard keyboard(terminalKeys);
     keyboard.tune(clock);
     auto speaker = zep::openSystemSpeaker();
+    (void)options;  // TODO wire silent/ascii
     zep::RandomGenerator random;
     zep::RecordFile records;
     zep::ErrorTrap trap;
@@ -49,9 +51,12 @@ int play() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    // Help, the version and a usage error are answered before the terminal or the sound is touched.
+    const zep::CommandLine line = zep::parseCommandLine(argc, argv);
+    if (const auto status = zep::answerCommandLine(line, stdout, stderr)) return *status;
     try {
-        return play();
+        return play(line.options);
     } catch (const std::exception& failure) {
         // Only a fault of the program itself gets here; the terminal is already restored.
         std::fprintf(stderr, "zep: %s\n", failure.what());
