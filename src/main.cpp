@@ -32,8 +32,7 @@ int play(const zep::PlayOptions& options) {
     zep::SystemClock clock;
     zep::PacedKeyboard keyboard(terminalKeys);
     keyboard.tune(clock);
-    auto speaker = zep::openSystemSpeaker();
-    (void)options;  // TODO wire silent/ascii
+    auto speaker = options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker();
     zep::RandomGenerator random;
     zep::RecordFile records;
     zep::ErrorTrap trap;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -83,10 +84,12 @@ protected:
         fs::remove_all(directory_, ignored);
     }
 
-    void start(const std::string& prefix = {}) {
+    void start(const std::string& prefix = {}, const std::string& arguments = {},
+               std::vector<std::pair<std::string, std::string>> environment = {}) {
         TmuxOptions options;
-        options.command = prefix + gamePath();
+        options.command = prefix + gamePath() + arguments;
         options.workingDirectory = directory_.string();
+        options.environment = std::move(environment);
         tmux_ = std::make_unique<TmuxSession>(options);
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
     }
@@ -321,6 +324,96 @@ TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
     tmux_->sendKeys({"x"});
     EXPECT_EQ(tmux_->waitForExit(), 0);
     expectTerminalRestored();
+}
+
+TEST_F(GameE2E, CommandLineAnswersLeaveTheTerminalAlone) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;
+    };
+    const Case cases[] = {
+        {" --help", 0, "Usage: zep [OPTION]...\n", ""},
+        {" -V", 0, "zep 4.0\n", ""},
+        {" --no-such-option", 2, "", "zep: unknown option '--no-such-option'; try 'zep --help'\n"},
+        {" stray", 2, "", "zep: unexpected argument 'stray'; try 'zep --help'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const fs::path out = directory_ / "out";
+        const fs::path err = directory_ / "err";
+        TmuxOptions options;
+        options.command = gamePath() + c.arguments + " >" + out.string() + " 2>" + err.string();
+        const TmuxSession tmux(options);
+        EXPECT_EQ(tmux.waitForExit(), c.status);
+        EXPECT_EQ(readFile(out).rfind(c.out, 0), 0U) << readFile(out);
+        EXPECT_EQ(readFile(err), c.err);
+        EXPECT_EQ(tmux.capture().text().find_first_not_of(" \n"), std::string::npos);
+        EXPECT_TRUE(tmux.hasSetting("icanon"));
+        EXPECT_TRUE(tmux.cursorVisible());
+    }
+}
+
+// The sound devices that the program holds open: ALSA's and the input device of the PC speaker.
+std::vector<std::string> openSoundDevices(int pid) {
+    std::vector<std::string> devices;
+    std::error_code failed;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+        const std::string target = fs::read_symlink(entry.path(), failed).string();
+        if (target.starts_with("/dev/snd/") || target.starts_with("/dev/input/")) {
+            devices.push_back(target);
+        }
+    }
+    return devices;
+}
+
+// ALSA's default device is a file in the test's directory: it appears once a speaker opens it.
+class SoundE2E : public GameE2E {
+protected:
+    void SetUp() override {
+        GameE2E::SetUp();
+        std::ofstream(directory_ / "capture.conf")
+            << "pcm.!default { type file; slave.pcm \"null\"; file \"" << wave().string()
+            << "\"; format \"wav\" }\n";
+        // A record out of reach, so that game over shows the holder and asks no name.
+        writeFile(record(), "Eva\r\n 1E+30 \r\n");
+    }
+
+    void startWith(const std::string& arguments) {
+        start({}, arguments,
+              {{"ALSA_CONFIG_PATH",
+                "/usr/share/alsa/alsa.conf:" + (directory_ / "capture.conf").string()}});
+    }
+
+    // From the title to the end of the program: play, game over with its note, and "n".
+    void playOneGameAndQuit(const std::function<void()>& duringPlay = {}) {
+        const CapturedScreen field = enterPlay();
+        if (duringPlay) duringPlay();
+        endPlayQuickly(field);
+        ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+        tmux_->sendKeys({"Space"});
+        answer("n");
+        EXPECT_EQ(tmux_->waitForExit(), 0);
+    }
+
+    fs::path wave() const { return directory_ / "sound.wav"; }
+};
+
+TEST_F(SoundE2E, TheSoundDeviceIsOpenedByDefault) {
+    startWith("");
+    playOneGameAndQuit();
+    EXPECT_TRUE(fs::exists(wave()));
+}
+
+TEST_F(SoundE2E, SilentPlaysAWholeGameWithNoSoundDeviceOpened) {
+    startWith(" --silent");
+    const int pid = tmux_->programPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(openSoundDevices(pid), std::vector<std::string>{});
+    playOneGameAndQuit([&] { EXPECT_EQ(openSoundDevices(pid), std::vector<std::string>{}); });
+    EXPECT_FALSE(fs::exists(wave()));
 }
 
 }  // namespace
