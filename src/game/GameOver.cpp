@@ -1,7 +1,9 @@
 #include "game/GameOver.hpp"
 
 #include <array>
+#include <string_view>
 
+#include "core/Keys.hpp"
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
 #include "game/Playfield.hpp"
@@ -12,9 +14,9 @@ namespace zep {
 namespace {
 
 bool isArrow(const Text& key) {
-    static const std::array<Text, 4> kArrows{Text{'\0', 'H'}, Text{'\0', 'P'}, Text{'\0', 'K'},
-                                             Text{'\0', 'M'}};
-    for (const Text& arrow : kArrows) {
+    constexpr std::array<std::string_view, 4> kArrows{keys::kUp, keys::kDown, keys::kLeft,
+                                                      keys::kRight};
+    for (const std::string_view arrow : kArrows) {
         if (key == arrow) return true;
     }
     return false;

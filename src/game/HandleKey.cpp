@@ -2,17 +2,13 @@
 
 #include <string_view>
 
+#include "core/Keys.hpp"
 #include "game/PlayOver.hpp"
 #include "game/Playfield.hpp"
 
 namespace zep {
 
 namespace {
-
-constexpr std::string_view kUpKey{"\0H", 2};
-constexpr std::string_view kDownKey{"\0P", 2};
-constexpr std::string_view kLeftKey{"\0K", 2};
-constexpr std::string_view kRightKey{"\0M", 2};
 
 constexpr double kTopRow = 1.0;
 constexpr double kBottomRow = 23.0;
@@ -22,13 +18,13 @@ constexpr double kRightColumn = 78.0;
 constexpr double kHeartPoints = 100000.0;
 
 void applyArrow(GameState& state, std::string_view key) {
-    if (key == kUpKey) {
+    if (key == keys::kUp) {
         state.playerRow = state.playerRow - 1.0;
-    } else if (key == kDownKey) {
+    } else if (key == keys::kDown) {
         state.playerRow = state.playerRow + 1.0;
-    } else if (key == kLeftKey) {
+    } else if (key == keys::kLeft) {
         state.playerCol = state.playerCol - 1.0;
-    } else if (key == kRightKey) {
+    } else if (key == keys::kRight) {
         state.playerCol = state.playerCol + 1.0;
     }
 }

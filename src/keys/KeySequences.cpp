@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Cp437.hpp"
+#include "core/Keys.hpp"
 
 namespace zep {
 
@@ -46,42 +47,48 @@ enum class NamedKey : std::uint8_t {
 };
 
 struct ScanCodes {
-    std::uint8_t plain;
-    std::uint8_t shift;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
+    ScanCode plain;
+    ScanCode shift;
+    ScanCode ctrl;
+    ScanCode alt;
 };
 
-constexpr ScanCodes functionKey(std::uint8_t index) {
-    return {static_cast<std::uint8_t>(59 + index), static_cast<std::uint8_t>(84 + index),
-            static_cast<std::uint8_t>(94 + index), static_cast<std::uint8_t>(104 + index)};
+constexpr ScanCodes functionKey(int index) {
+    return {scanCodeAfter(ScanCode::F1, index), scanCodeAfter(ScanCode::ShiftF1, index),
+            scanCodeAfter(ScanCode::CtrlF1, index), scanCodeAfter(ScanCode::AltF1, index)};
 }
+
+constexpr ScanCodes cursorKey(ScanCode plain, ScanCode ctrl, ScanCode alt) {
+    return {plain, plain, ctrl, alt};
+}
+
+using enum ScanCode;
 
 // In the order of NamedKey.
 constexpr std::array<ScanCodes, 23> kScanCodes = {{
-    {72, 72, 141, 152},    // Up
-    {80, 80, 145, 160},    // Down
-    {75, 75, 115, 155},    // Left
-    {77, 77, 116, 157},    // Right
-    {71, 71, 119, 151},    // Home
-    {79, 79, 117, 159},    // End
-    {73, 73, 132, 153},    // PageUp
-    {81, 81, 118, 161},    // PageDown
-    {82, 82, 146, 162},    // Insert
-    {83, 83, 147, 163},    // Delete
-    functionKey(0),        // F1
-    functionKey(1),        // F2
-    functionKey(2),        // F3
-    functionKey(3),        // F4
-    functionKey(4),        // F5
-    functionKey(5),        // F6
-    functionKey(6),        // F7
-    functionKey(7),        // F8
-    functionKey(8),        // F9
-    functionKey(9),        // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
-    {15, 15, 0, 0},        // ShiftTab
+    cursorKey(Up, CtrlUp, AltUp),
+    cursorKey(Down, CtrlDown, AltDown),
+    cursorKey(Left, CtrlLeft, AltLeft),
+    cursorKey(Right, CtrlRight, AltRight),
+    cursorKey(Home, CtrlHome, AltHome),
+    cursorKey(End, CtrlEnd, AltEnd),
+    cursorKey(PgUp, CtrlPgUp, AltPgUp),
+    cursorKey(PgDn, CtrlPgDn, AltPgDn),
+    cursorKey(Ins, CtrlIns, AltIns),
+    cursorKey(Del, CtrlDel, AltDel),
+    functionKey(0),
+    functionKey(1),
+    functionKey(2),
+    functionKey(3),
+    functionKey(4),
+    functionKey(5),
+    functionKey(6),
+    functionKey(7),
+    functionKey(8),
+    functionKey(9),
+    {F11, ShiftF11, CtrlF11, AltF11},
+    {F12, ShiftF12, CtrlF12, AltF12},
+    {ShiftTab, ShiftTab, None, None},
 }};
 static_assert(kScanCodes.size() == static_cast<std::size_t>(NamedKey::ShiftTab) + 1);
 
@@ -123,13 +130,11 @@ constexpr std::array<std::pair<int, NamedKey>, 20> kNumberedKeys = {{
 }};
 
 // The PC keyboard's letter rows, whose scan codes Alt with a letter gives.
-constexpr std::array<std::pair<std::string_view, std::uint8_t>, 3> kLetterRows = {{
-    {"qwertyuiop", 16},
-    {"asdfghjkl", 30},
-    {"zxcvbnm", 44},
+constexpr std::array<std::pair<std::string_view, ScanCode>, 3> kLetterRows = {{
+    {"qwertyuiop", AltQ},
+    {"asdfghjkl", AltA},
+    {"zxcvbnm", AltZ},
 }};
-
-constexpr std::uint8_t kCtrlAtScanCode = 3;  // Ctrl+@ / Ctrl+Space, which terminals send as 0
 
 unsigned char byteAt(std::string_view bytes, std::size_t index) {
     return static_cast<unsigned char>(bytes[index]);
@@ -152,9 +157,9 @@ KeyMatch waitForMore(std::string_view bytes) {
     return bytes.size() > kMaxSequenceLength ? invalid(bytes.size()) : partial();
 }
 
-Text extended(std::uint8_t scanCode) {
-    if (scanCode == 0) return {};
-    return Text{'\0', static_cast<char>(scanCode)};
+Text extended(ScanCode scanCode) {
+    if (scanCode == None) return {};
+    return extendedKey(scanCode);
 }
 
 Text keyText(NamedKey key, Modifiers modifiers) {
@@ -319,24 +324,24 @@ KeyMatch matchControlSequence(std::string_view bytes) {
 }
 
 // Alt with a letter, a digit, '-' or '='; 0 for any other character.
-std::uint8_t altScanCode(char c) {
+ScanCode altScanCode(char c) {
     const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (lower >= 'a' && lower <= 'z') {
         for (const auto& [row, first] : kLetterRows) {
             const std::size_t at = row.find(lower);
-            if (at != std::string_view::npos) return static_cast<std::uint8_t>(first + at);
+            if (at != std::string_view::npos) return scanCodeAfter(first, static_cast<int>(at));
         }
     }
-    if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
+    if (c >= '1' && c <= '9') return scanCodeAfter(Alt1, c - '1');
     switch (c) {
         case '0':
-            return 129;
+            return Alt0;
         case '-':
-            return 130;
+            return AltMinus;
         case '=':
-            return 131;
+            return AltEquals;
         default:
-            return 0;
+            return None;
     }
 }
 
@@ -385,7 +390,9 @@ KeyMatch matchEscape(std::string_view bytes) {
     const char next = bytes[1];
     if (next == '[') return matchControlSequence(bytes);
     if (next == 'O') return matchSingleShift(bytes);
-    if (const std::uint8_t scanCode = altScanCode(next)) return complete(2, extended(scanCode));
+    if (const ScanCode scanCode = altScanCode(next); scanCode != None) {
+        return complete(2, extended(scanCode));
+    }
     return complete(1, Text(1, kEscape));
 }
 
@@ -428,7 +435,7 @@ KeyMatch matchUtf8(std::string_view bytes) {
 // A byte below 128 other than Escape. Backspace is 8 whether the terminal sends 127 or 8.
 Text singleByteKey(unsigned char byte) {
     constexpr unsigned char kDelete = 127;
-    if (byte == 0) return extended(kCtrlAtScanCode);
+    if (byte == 0) return extended(CtrlAt);
     if (byte == kDelete) return Text(1, '\b');
     return Text(1, static_cast<char>(byte));
 }

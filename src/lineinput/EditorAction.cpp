@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/Keys.hpp"
+
 namespace zep {
 
 namespace {
@@ -25,20 +27,36 @@ constexpr std::array<EditorAction, 32> kControlActions = {
 // clang-format on
 
 struct ScanCodeAction {
-    unsigned char scanCode;
+    ScanCode scanCode;
     EditorAction action;
 };
 
 // Extended keys by scan code; any other beeps (Up, Down, PgUp, Alt combinations and so on).
 constexpr std::array<ScanCodeAction, 21> kExtendedActions = {{
-    {59, Nothing}, {60, Nothing},   {61, Nothing},    {62, Nothing},   // F1 to F4
-    {63, Nothing}, {64, Nothing},   {65, Nothing},    {66, Nothing},   // F5 to F8
-    {67, Nothing}, {68, Nothing},   {133, Nothing},   {134, Nothing},  // F9 to F12
-    {71, Home},    {75, Left},      {77, Right},      {79, End},         {82, ToggleInsert},
-    {83, Delete},  {115, WordLeft}, {116, WordRight}, {117, EraseToEnd},
+    {ScanCode::F1, Nothing},
+    {scanCodeAfter(ScanCode::F1, 1), Nothing},
+    {scanCodeAfter(ScanCode::F1, 2), Nothing},
+    {scanCodeAfter(ScanCode::F1, 3), Nothing},
+    {scanCodeAfter(ScanCode::F1, 4), Nothing},
+    {scanCodeAfter(ScanCode::F1, 5), Nothing},
+    {scanCodeAfter(ScanCode::F1, 6), Nothing},
+    {scanCodeAfter(ScanCode::F1, 7), Nothing},
+    {scanCodeAfter(ScanCode::F1, 8), Nothing},
+    {ScanCode::F10, Nothing},
+    {ScanCode::F11, Nothing},
+    {ScanCode::F12, Nothing},
+    {ScanCode::Home, Home},
+    {ScanCode::Left, Left},
+    {ScanCode::Right, Right},
+    {ScanCode::End, End},
+    {ScanCode::Ins, ToggleInsert},
+    {ScanCode::Del, Delete},
+    {ScanCode::CtrlLeft, WordLeft},
+    {ScanCode::CtrlRight, WordRight},
+    {ScanCode::CtrlEnd, EraseToEnd},
 }};
 
-EditorAction extendedAction(unsigned char scanCode) noexcept {
+EditorAction extendedAction(ScanCode scanCode) noexcept {
     for (const ScanCodeAction& entry : kExtendedActions) {
         if (entry.scanCode == scanCode) return entry.action;
     }
@@ -52,8 +70,7 @@ EditorAction editorAction(std::string_view key) noexcept {
         const auto code = static_cast<unsigned char>(key[0]);
         return code < kControlActions.size() ? kControlActions[code] : Character;
     }
-    if (key.size() == 2 && key[0] == '\0')
-        return extendedAction(static_cast<unsigned char>(key[1]));
+    if (key.size() == 2 && key[0] == '\0') return extendedAction(static_cast<ScanCode>(key[1]));
     return Beep;
 }
 

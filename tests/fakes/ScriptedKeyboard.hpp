@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "core/Keyboard.hpp"
@@ -13,7 +14,7 @@ namespace zep::fakes {
 class ScriptedKeyboard : public Keyboard {
 public:
     // A key text, or empty for one poll that finds no key.
-    void type(Text key) { script_.push_back(std::move(key)); }
+    void type(std::string_view key) { script_.emplace_back(key); }
     void typeText(std::string_view chars) {
         for (char c : chars)
             script_.emplace_back(1, c);
@@ -69,14 +70,5 @@ private:
     long waits_ = 0;
     long discards_ = 0;
 };
-
-// Key texts of the extended keys the tests use.
-inline Text extendedKey(char scanCode) {
-    return Text{'\0', scanCode};
-}
-inline const Text kUp = extendedKey('H');
-inline const Text kDown = extendedKey('P');
-inline const Text kLeft = extendedKey('K');
-inline const Text kRight = extendedKey('M');
 
 }  // namespace zep::fakes

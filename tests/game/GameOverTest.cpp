@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Keys.hpp"
 #include "fakes/GameRig.hpp"
 #include "game/GameOver.hpp"
 
@@ -150,13 +151,13 @@ TEST_F(GameOverTest, ArrowsDoNotEndTheWaitButOtherKeysDo) {
         {"letter", "x"},
         {"Enter", "\r"},
         {"Ctrl+C", "\x03"},
-        {"F1", fakes::extendedKey(';')},
-        {"Home", fakes::extendedKey('G')},
+        {"F1", extendedKey(ScanCode::F1)},
+        {"Home", extendedKey(ScanCode::Home)},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::GameRig fresh;
-        for (const Text& arrow : {fakes::kUp, fakes::kDown, fakes::kLeft, fakes::kRight}) {
+        for (const std::string_view arrow : {keys::kUp, keys::kDown, keys::kLeft, keys::kRight}) {
             fresh.keyboard.type(arrow);
         }
         fresh.keyboard.idle(3);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Keys.hpp"
 #include "fakes/GameRig.hpp"
 #include "game/HandleKey.hpp"
 #include "game/PlayOver.hpp"
@@ -11,6 +13,10 @@ namespace zep {
 namespace {
 
 using namespace fakes;  // the game rig, its glyphs and attributes, the scripted keys
+using keys::kDown;
+using keys::kLeft;
+using keys::kRight;
+using keys::kUp;
 
 constexpr Position kMiddle{10, 40};
 
@@ -21,7 +27,7 @@ protected:
         rig.state.score = 1000;
         rig.state.waveCounter = 1;
     }
-    void press(const Text& key) { handleKey(rig.services, rig.state, key); }
+    void press(std::string_view key) { handleKey(rig.services, rig.state, Text(key)); }
 
     GameRig rig;
 };
@@ -41,7 +47,7 @@ TEST_F(HandleKeyTest, NoKeyDrawsAndTestsNothing) {
 
 struct Move {
     const char* name;
-    Text key;
+    std::string_view key;
     Position from;
     Position to;
 };
@@ -57,7 +63,7 @@ TEST_P(PlayerMoves, ErasesTheOldCellAndDrawsThePlayerOnTheNewOne) {
     rig.putPlayer(move.from);
     rig.draw(move.from, kPlayer, 7);
 
-    handleKey(rig.services, rig.state, move.key);
+    handleKey(rig.services, rig.state, Text(move.key));
 
     EXPECT_EQ(playerOf(rig.state), move.to);
     EXPECT_EQ(rig.at(move.to).code, kPlayer);
@@ -70,26 +76,21 @@ TEST_P(PlayerMoves, ErasesTheOldCellAndDrawsThePlayerOnTheNewOne) {
     EXPECT_EQ(rig.screen.scrollCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PlayerMoves,
-                         ::testing::Values(Move{"Up", kUp, {10, 40}, {9, 40}},
-                                           Move{"Down", kDown, {10, 40}, {11, 40}},
-                                           Move{"Left", kLeft, {10, 40}, {10, 39}},
-                                           Move{"Right", kRight, {10, 40}, {10, 41}},
-                                           Move{"UpOnTopRow", kUp, {1, 40}, {1, 40}},
-                                           Move{"DownOnRow23", kDown, {23, 40}, {23, 40}},
-                                           Move{"DownFromRow22", kDown, {22, 78}, {23, 78}},
-                                           Move{"LeftOnColumn1", kLeft, {10, 1}, {10, 1}},
-                                           Move{"RightOnColumn78", kRight, {10, 78}, {10, 78}},
-                                           Move{"RightFromColumn77", kRight, {23, 77}, {23, 78}},
-                                           Move{"Letter", "x", {10, 40}, {10, 40}},
-                                           Move{"Enter", "\r", {10, 40}, {10, 40}},
-                                           Move{"LetterH", "H", {10, 40}, {10, 40}},
-                                           Move{"NulAlone", Text(1, '\0'), {10, 40}, {10, 40}},
-                                           Move{"F1", extendedKey(';'), {10, 40}, {10, 40}},
-                                           Move{"Home", extendedKey('G'), {10, 40}, {10, 40}}),
-                         [](const ::testing::TestParamInfo<Move>& test) {
-                             return test.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlayerMoves,
+    ::testing::Values(
+        Move{"Up", kUp, {10, 40}, {9, 40}}, Move{"Down", kDown, {10, 40}, {11, 40}},
+        Move{"Left", kLeft, {10, 40}, {10, 39}}, Move{"Right", kRight, {10, 40}, {10, 41}},
+        Move{"UpOnTopRow", kUp, {1, 40}, {1, 40}}, Move{"DownOnRow23", kDown, {23, 40}, {23, 40}},
+        Move{"DownFromRow22", kDown, {22, 78}, {23, 78}},
+        Move{"LeftOnColumn1", kLeft, {10, 1}, {10, 1}},
+        Move{"RightOnColumn78", kRight, {10, 78}, {10, 78}},
+        Move{"RightFromColumn77", kRight, {23, 77}, {23, 78}},
+        Move{"Letter", "x", {10, 40}, {10, 40}}, Move{"Enter", "\r", {10, 40}, {10, 40}},
+        Move{"LetterH", "H", {10, 40}, {10, 40}},
+        Move{"NulAlone", std::string_view("\0", 1), {10, 40}, {10, 40}},
+        Move{"F1", keys::kF1, {10, 40}, {10, 40}}, Move{"Home", keys::kHome, {10, 40}, {10, 40}}),
+    [](const ::testing::TestParamInfo<Move>& test) { return test.param.name; });
 
 TEST_F(HandleKeyTest, PlayerTakesTheCurrentColour) {
     rig.screen.setColour(4);
@@ -122,7 +123,7 @@ TEST_P(HeartCollection, CreditsPointsSoundsAndCountsTheWave) {
     rig.state.score = 1000;
     rig.state.waveCounter = GetParam().waveCounterBefore;
 
-    handleKey(rig.services, rig.state, kRight);
+    handleKey(rig.services, rig.state, Text(kRight));
 
     EXPECT_EQ(rig.state.score, 101000.0);
     EXPECT_EQ(rig.speaker.events, std::vector<std::string>{"g"});
@@ -186,7 +187,7 @@ TEST_P(HeartAndHazardOnOneCell, TheLowerIndexIsTestedFirst) {
     rig.draw({7, 8}, kHeart, 4);
     rig.screen.setColour(7);
 
-    EXPECT_THROW(handleKey(rig.services, rig.state, kRight), PlayOver);
+    EXPECT_THROW(handleKey(rig.services, rig.state, Text(kRight)), PlayOver);
 
     EXPECT_EQ(rig.speaker.events.size(), c.collected ? 1U : 0U);
     EXPECT_EQ(rig.state.score, c.collected ? 101000.0 : 1000.0);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Keys.hpp"
 #include "fakes/GameRig.hpp"
 #include "game/MainLoop.hpp"
 #include "game/PlayOver.hpp"
@@ -11,6 +12,7 @@ namespace zep {
 namespace {
 
 using namespace fakes;  // the game rig, its glyphs and attributes, the scripted keys
+using keys::kLeft;
 
 bool anyChaserGlyph(const Screen& screen) {
     for (int row = 1; row <= kScreenRows; ++row) {

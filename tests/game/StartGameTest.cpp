@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Keys.hpp"
 #include "fakes/GameRig.hpp"
 #include "game/StartGame.hpp"
 
@@ -60,7 +61,7 @@ TEST(StartGame, ShowsTheBannerOnAClearedScreenInTheTitleColour) {
 TEST(StartGame, AnyKeyEndsTheTitleWaitAndIsDropped) {
     GameRig rig;
     rig.keyboard.idle(3);
-    rig.keyboard.type(fakes::kUp);
+    rig.keyboard.type(keys::kUp);
 
     playUntilFirstPoll(rig);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Keys.hpp"
 #include "keys/KeyDecoder.hpp"
 
 namespace zep {
@@ -12,8 +13,8 @@ namespace {
 
 using Keys = std::vector<Text>;
 
-Text ext(std::uint8_t scanCode) {
-    return Text{'\0', static_cast<char>(scanCode)};
+Text ext(ScanCode scanCode) {
+    return extendedKey(scanCode);
 }
 Text chr(char c) {
     return Text(1, c);
@@ -49,107 +50,107 @@ const std::vector<Case>& sequenceCases() {
     // clang-format off
     static const std::vector<Case> cases = {
         // Cursor keys in both cursor-key modes.
-        {"\x1b[A", {ext(72)}},
-        {"\x1b[B", {ext(80)}},
-        {"\x1b[C", {ext(77)}},
-        {"\x1b[D", {ext(75)}},
-        {"\x1bOA", {ext(72)}},
-        {"\x1bOB", {ext(80)}},
-        {"\x1bOC", {ext(77)}},
-        {"\x1bOD", {ext(75)}},
+        {"\x1b[A", {ext(ScanCode::Up)}},
+        {"\x1b[B", {ext(ScanCode::Down)}},
+        {"\x1b[C", {ext(ScanCode::Right)}},
+        {"\x1b[D", {ext(ScanCode::Left)}},
+        {"\x1bOA", {ext(ScanCode::Up)}},
+        {"\x1bOB", {ext(ScanCode::Down)}},
+        {"\x1bOC", {ext(ScanCode::Right)}},
+        {"\x1bOD", {ext(ScanCode::Left)}},
         // Home and End in every variant.
-        {"\x1b[H", {ext(71)}},
-        {"\x1bOH", {ext(71)}},
-        {"\x1b[1~", {ext(71)}},
-        {"\x1b[7~", {ext(71)}},
-        {"\x1b[F", {ext(79)}},
-        {"\x1bOF", {ext(79)}},
-        {"\x1b[4~", {ext(79)}},
-        {"\x1b[8~", {ext(79)}},
+        {"\x1b[H", {ext(ScanCode::Home)}},
+        {"\x1bOH", {ext(ScanCode::Home)}},
+        {"\x1b[1~", {ext(ScanCode::Home)}},
+        {"\x1b[7~", {ext(ScanCode::Home)}},
+        {"\x1b[F", {ext(ScanCode::End)}},
+        {"\x1bOF", {ext(ScanCode::End)}},
+        {"\x1b[4~", {ext(ScanCode::End)}},
+        {"\x1b[8~", {ext(ScanCode::End)}},
         // The editing block.
-        {"\x1b[2~", {ext(82)}},
-        {"\x1b[3~", {ext(83)}},
-        {"\x1b[5~", {ext(73)}},
-        {"\x1b[6~", {ext(81)}},
+        {"\x1b[2~", {ext(ScanCode::Ins)}},
+        {"\x1b[3~", {ext(ScanCode::Del)}},
+        {"\x1b[5~", {ext(ScanCode::PgUp)}},
+        {"\x1b[6~", {ext(ScanCode::PgDn)}},
         // Function keys: xterm, rxvt and the Linux console.
-        {"\x1bOP", {ext(59)}},
-        {"\x1bOQ", {ext(60)}},
-        {"\x1bOR", {ext(61)}},
-        {"\x1bOS", {ext(62)}},
-        {"\x1b[11~", {ext(59)}},
-        {"\x1b[14~", {ext(62)}},
-        {"\x1b[15~", {ext(63)}},
-        {"\x1b[17~", {ext(64)}},
-        {"\x1b[18~", {ext(65)}},
-        {"\x1b[19~", {ext(66)}},
-        {"\x1b[20~", {ext(67)}},
-        {"\x1b[21~", {ext(68)}},
-        {"\x1b[23~", {ext(133)}},
-        {"\x1b[24~", {ext(134)}},
-        {"\x1b[[A", {ext(59)}},
-        {"\x1b[[B", {ext(60)}},
-        {"\x1b[[E", {ext(63)}},
+        {"\x1bOP", {ext(ScanCode::F1)}},
+        {"\x1bOQ", {ext(scanCodeAfter(ScanCode::F1, 1))}},
+        {"\x1bOR", {ext(scanCodeAfter(ScanCode::F1, 2))}},
+        {"\x1bOS", {ext(scanCodeAfter(ScanCode::F1, 3))}},
+        {"\x1b[11~", {ext(ScanCode::F1)}},
+        {"\x1b[14~", {ext(scanCodeAfter(ScanCode::F1, 3))}},
+        {"\x1b[15~", {ext(scanCodeAfter(ScanCode::F1, 4))}},
+        {"\x1b[17~", {ext(scanCodeAfter(ScanCode::F1, 5))}},
+        {"\x1b[18~", {ext(scanCodeAfter(ScanCode::F1, 6))}},
+        {"\x1b[19~", {ext(scanCodeAfter(ScanCode::F1, 7))}},
+        {"\x1b[20~", {ext(scanCodeAfter(ScanCode::F1, 8))}},
+        {"\x1b[21~", {ext(ScanCode::F10)}},
+        {"\x1b[23~", {ext(ScanCode::F11)}},
+        {"\x1b[24~", {ext(ScanCode::F12)}},
+        {"\x1b[[A", {ext(ScanCode::F1)}},
+        {"\x1b[[B", {ext(scanCodeAfter(ScanCode::F1, 1))}},
+        {"\x1b[[E", {ext(scanCodeAfter(ScanCode::F1, 4))}},
         // Ctrl with the cursor block, xterm's modifier form.
-        {"\x1b[1;5A", {ext(141)}},
-        {"\x1b[1;5B", {ext(145)}},
-        {"\x1b[1;5C", {ext(116)}},
-        {"\x1b[1;5D", {ext(115)}},
-        {"\x1b[1;5H", {ext(119)}},
-        {"\x1b[1;5F", {ext(117)}},
-        {"\x1b[5;5~", {ext(132)}},
-        {"\x1b[6;5~", {ext(118)}},
+        {"\x1b[1;5A", {ext(ScanCode::CtrlUp)}},
+        {"\x1b[1;5B", {ext(ScanCode::CtrlDown)}},
+        {"\x1b[1;5C", {ext(ScanCode::CtrlRight)}},
+        {"\x1b[1;5D", {ext(ScanCode::CtrlLeft)}},
+        {"\x1b[1;5H", {ext(ScanCode::CtrlHome)}},
+        {"\x1b[1;5F", {ext(ScanCode::CtrlEnd)}},
+        {"\x1b[5;5~", {ext(ScanCode::CtrlPgUp)}},
+        {"\x1b[6;5~", {ext(ScanCode::CtrlPgDn)}},
         // Other modifiers: Shift leaves the cursor block alone, Alt wins over Ctrl.
-        {"\x1b[1;2A", {ext(72)}},
-        {"\x1b[1;6D", {ext(115)}},
-        {"\x1b[1;3A", {ext(152)}},
-        {"\x1b[1;7A", {ext(152)}},
-        {"\x1b[3;5~", {ext(147)}},
+        {"\x1b[1;2A", {ext(ScanCode::Up)}},
+        {"\x1b[1;6D", {ext(ScanCode::CtrlLeft)}},
+        {"\x1b[1;3A", {ext(ScanCode::AltUp)}},
+        {"\x1b[1;7A", {ext(ScanCode::AltUp)}},
+        {"\x1b[3;5~", {ext(ScanCode::CtrlDel)}},
         // Modified function keys.
-        {"\x1b[1;2P", {ext(84)}},
-        {"\x1b[1;5P", {ext(94)}},
-        {"\x1b[1;3P", {ext(104)}},
-        {"\x1bO2P", {ext(84)}},
-        {"\x1b[21;2~", {ext(93)}},
-        {"\x1b[21;5~", {ext(103)}},
-        {"\x1b[21;3~", {ext(113)}},
-        {"\x1b[23;2~", {ext(135)}},
-        {"\x1b[24;2~", {ext(136)}},
-        {"\x1b[23;5~", {ext(137)}},
-        {"\x1b[24;5~", {ext(138)}},
-        {"\x1b[23;3~", {ext(139)}},
-        {"\x1b[24;3~", {ext(140)}},
+        {"\x1b[1;2P", {ext(ScanCode::ShiftF1)}},
+        {"\x1b[1;5P", {ext(ScanCode::CtrlF1)}},
+        {"\x1b[1;3P", {ext(ScanCode::AltF1)}},
+        {"\x1bO2P", {ext(ScanCode::ShiftF1)}},
+        {"\x1b[21;2~", {ext(scanCodeAfter(ScanCode::ShiftF1, 9))}},
+        {"\x1b[21;5~", {ext(scanCodeAfter(ScanCode::CtrlF1, 9))}},
+        {"\x1b[21;3~", {ext(scanCodeAfter(ScanCode::AltF1, 9))}},
+        {"\x1b[23;2~", {ext(ScanCode::ShiftF11)}},
+        {"\x1b[24;2~", {ext(ScanCode::ShiftF12)}},
+        {"\x1b[23;5~", {ext(ScanCode::CtrlF11)}},
+        {"\x1b[24;5~", {ext(ScanCode::CtrlF12)}},
+        {"\x1b[23;3~", {ext(ScanCode::AltF11)}},
+        {"\x1b[24;3~", {ext(ScanCode::AltF12)}},
         // rxvt's own forms.
-        {"\x1bOa", {ext(141)}},
-        {"\x1bOb", {ext(145)}},
-        {"\x1bOc", {ext(116)}},
-        {"\x1bOd", {ext(115)}},
-        {"\x1b[a", {ext(72)}},
-        {"\x1b[7^", {ext(119)}},
-        {"\x1b[8^", {ext(117)}},
-        {"\x1b[5^", {ext(132)}},
-        {"\x1b[6^", {ext(118)}},
-        {"\x1b[2$", {ext(82)}},
-        {"\x1b[8@", {ext(117)}},
+        {"\x1bOa", {ext(ScanCode::CtrlUp)}},
+        {"\x1bOb", {ext(ScanCode::CtrlDown)}},
+        {"\x1bOc", {ext(ScanCode::CtrlRight)}},
+        {"\x1bOd", {ext(ScanCode::CtrlLeft)}},
+        {"\x1b[a", {ext(ScanCode::Up)}},
+        {"\x1b[7^", {ext(ScanCode::CtrlHome)}},
+        {"\x1b[8^", {ext(ScanCode::CtrlEnd)}},
+        {"\x1b[5^", {ext(ScanCode::CtrlPgUp)}},
+        {"\x1b[6^", {ext(ScanCode::CtrlPgDn)}},
+        {"\x1b[2$", {ext(ScanCode::Ins)}},
+        {"\x1b[8@", {ext(ScanCode::CtrlEnd)}},
         // Shift+Tab and the application keypad.
-        {"\x1b[Z", {ext(15)}},
+        {"\x1b[Z", {ext(ScanCode::ShiftTab)}},
         {"\x1bOM", {chr('\r')}},
         {"\x1bOp", {chr('0')}},
         {"\x1bOk", {chr('+')}},
         // Alt with a letter or digit, either case.
-        {"\x1b" "a", {ext(30)}},
-        {"\x1b" "A", {ext(30)}},
-        {"\x1bq", {ext(16)}},
-        {"\x1bp", {ext(25)}},
-        {"\x1bl", {ext(38)}},
-        {"\x1bz", {ext(44)}},
-        {"\x1bm", {ext(50)}},
-        {"\x1b" "1", {ext(120)}},
-        {"\x1b" "9", {ext(128)}},
-        {"\x1b" "0", {ext(129)}},
-        {"\x1b-", {ext(130)}},
-        {"\x1b=", {ext(131)}},
+        {"\x1b" "a", {ext(ScanCode::AltA)}},
+        {"\x1b" "A", {ext(ScanCode::AltA)}},
+        {"\x1bq", {ext(ScanCode::AltQ)}},
+        {"\x1bp", {ext(scanCodeAfter(ScanCode::AltQ, 9))}},
+        {"\x1bl", {ext(scanCodeAfter(ScanCode::AltA, 8))}},
+        {"\x1bz", {ext(ScanCode::AltZ)}},
+        {"\x1bm", {ext(scanCodeAfter(ScanCode::AltZ, 6))}},
+        {"\x1b" "1", {ext(ScanCode::Alt1)}},
+        {"\x1b" "9", {ext(scanCodeAfter(ScanCode::Alt1, 8))}},
+        {"\x1b" "0", {ext(ScanCode::Alt0)}},
+        {"\x1b-", {ext(ScanCode::AltMinus)}},
+        {"\x1b=", {ext(ScanCode::AltEquals)}},
         // Escape before anything else is the Escape key, and the next key is kept.
-        {"\x1b\x1b[A", {chr(27), ext(72)}},
+        {"\x1b\x1b[A", {chr(27), ext(ScanCode::Up)}},
         {"\x1b\r", {chr(27), chr('\r')}},
         {"\x1b\x7f", {chr(27), chr(8)}},
         {"\x1b,", {chr(27), chr(',')}},
@@ -163,7 +164,7 @@ const std::vector<Case>& sequenceCases() {
         {"\x1a", {chr(26)}},
         {"\x1c", {chr(28)}},
         {"\n", {chr(10)}},
-        {std::string_view("\0", 1), {ext(3)}},
+        {std::string_view("\0", 1), {ext(ScanCode::CtrlAt)}},
         {" ~aZ", {chr(' '), chr('~'), chr('a'), chr('Z')}},
         // UTF-8 characters that code page 437 has, and those it has not.
         {"\xc3\xa9", {chr('\x82')}},
@@ -195,12 +196,12 @@ const std::vector<Case>& sequenceCases() {
         {"\x1b[1\rx", {chr('\r'), chr('x')}},
         {"\x1b[[\ry", {chr('\r'), chr('y')}},
         {"\x1bO5\x7fy", {chr(8), chr('y')}},
-        {"\x1bO\r", {ext(24), chr('\r')}},
+        {"\x1bO\r", {ext(scanCodeAfter(ScanCode::AltQ, 8)), chr('\r')}},
         {"\x1b[200~hi\x1b[201~", {chr('h'), chr('i')}},
         // Typed-ahead keys in one feed come out in order, none merged.
-        {"ab\x1b[A\r", {chr('a'), chr('b'), ext(72), chr('\r')}},
-        {"\x1b[A\x1b[A\x1bOB", {ext(72), ext(72), ext(80)}},
-        {"\x1b[1;5C\xc3\xa9\x7f", {ext(116), chr('\x82'), chr(8)}},
+        {"ab\x1b[A\r", {chr('a'), chr('b'), ext(ScanCode::Up), chr('\r')}},
+        {"\x1b[A\x1b[A\x1bOB", {ext(ScanCode::Up), ext(ScanCode::Up), ext(ScanCode::Down)}},
+        {"\x1b[1;5C\xc3\xa9\x7f", {ext(ScanCode::CtrlRight), chr('\x82'), chr(8)}},
     };
     // clang-format on
     return cases;
@@ -234,9 +235,15 @@ TEST(KeyDecoder, DecodesEachSequenceSplitAtEveryByte) {
 
 TEST(KeyDecoder, EndsACutSequenceOnlyOnceInputIsQuiet) {
     const std::vector<Case> cases = {
-        {"\x1b", {chr(27)}}, {"\x1bO", {ext(24)}}, {"\x1b[", {}},
-        {"\x1b[1;5", {}},    {"\x1b[[", {}},       {"\x1bO5", {}},
-        {"\xc3", {}},        {"\xf0\x9f\x98", {}}, {"a\x1b", {chr('a'), chr(27)}},
+        {"\x1b", {chr(27)}},
+        {"\x1bO", {ext(scanCodeAfter(ScanCode::AltQ, 8))}},
+        {"\x1b[", {}},
+        {"\x1b[1;5", {}},
+        {"\x1b[[", {}},
+        {"\x1bO5", {}},
+        {"\xc3", {}},
+        {"\xf0\x9f\x98", {}},
+        {"a\x1b", {chr('a'), chr(27)}},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder;
@@ -256,7 +263,7 @@ TEST(KeyDecoder, EndsACutSequenceOnlyOnceInputIsQuiet) {
 TEST(KeyDecoder, QuietInputDoesNotCutACompleteKeyOrTheKeysBeforeAPartialOne) {
     KeyDecoder decoder;
     decoder.feed("\x1b[Ab");
-    EXPECT_EQ(show(drain(decoder, true)), show({ext(72), chr('b')}));
+    EXPECT_EQ(show(drain(decoder, true)), show({ext(ScanCode::Up), chr('b')}));
 }
 
 TEST(KeyDecoder, DropsAnEndlessSequenceInsteadOfHoldingItsBytes) {
@@ -272,7 +279,7 @@ TEST(KeyDecoder, LineFeedIsEnterWhenAskedFor) {
         {"\n\n", {chr('\r'), chr('\r')}},
         {"\r\n", {chr('\r')}},
         {"\r\r\n", {chr('\r'), chr('\r')}},
-        {"\r\x1b[A\n", {chr('\r'), ext(72), chr('\r')}},
+        {"\r\x1b[A\n", {chr('\r'), ext(ScanCode::Up), chr('\r')}},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder({.lineFeedIsEnter = true});

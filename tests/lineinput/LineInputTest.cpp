@@ -4,33 +4,33 @@
 #include <string>
 #include <vector>
 
-#include "lineinput/LineInput.hpp"
-#include "screen/Screen.hpp"
+#include "core/Keys.hpp"
 #include "fakes/RecordingDisplay.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
+#include "lineinput/LineInput.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 namespace {
 
-using fakes::extendedKey;
-using fakes::kDown;
-using fakes::kLeft;
-using fakes::kRight;
-using fakes::kUp;
-
-const Text kHome = extendedKey(71);
-const Text kEnd = extendedKey(79);
-const Text kIns = extendedKey(82);
-const Text kDel = extendedKey(83);
-const Text kCtrlLeft = extendedKey(115);
-const Text kCtrlRight = extendedKey(116);
-const Text kCtrlEnd = extendedKey(117);
-const Text kEnter = "\r";
-const Text kBackspace = "\b";
-const Text kEscape = "\x1b";
-const Text kTab = "\t";
-const Text kCtrlC = "\x03";
-const Text kCtrlT = "\x14";
+// Text copies of the named keys, so that the tables can join them with typed characters.
+const Text kUp{keys::kUp};
+const Text kDown{keys::kDown};
+const Text kLeft{keys::kLeft};
+const Text kRight{keys::kRight};
+const Text kHome{keys::kHome};
+const Text kEnd{keys::kEnd};
+const Text kIns{keys::kIns};
+const Text kDel{keys::kDel};
+const Text kCtrlLeft{keys::kCtrlLeft};
+const Text kCtrlRight{keys::kCtrlRight};
+const Text kCtrlEnd{keys::kCtrlEnd};
+const Text kEnter{keys::kEnter};
+const Text kBackspace{keys::kBackspace};
+const Text kEscape{keys::kEscape};
+const Text kTab{keys::kTab};
+const Text kCtrlC{keys::kCtrlC};
+const Text kCtrlT{keys::kCtrlT};
 
 Text ctrl(int code) {
     return Text(1, static_cast<char>(code));
@@ -299,18 +299,18 @@ TEST_F(LineInputTest, BeepingAndIgnoredKeysChangeNothing) {
     } cases[] = {
         {"up", kUp, 1},
         {"down", kDown, 1},
-        {"ctrl+home", extendedKey(119), 1},
-        {"pgup", extendedKey(73), 1},
-        {"pgdn", extendedKey(81), 1},
-        {"ctrl+pgup", extendedKey(static_cast<char>(132)), 1},
-        {"ctrl+pgdn", extendedKey(118), 1},
-        {"shift+tab", extendedKey(15), 1},
-        {"alt+x", extendedKey(45), 1},
+        {"ctrl+home", Text(keys::kCtrlHome), 1},
+        {"pgup", Text(keys::kPgUp), 1},
+        {"pgdn", Text(keys::kPgDn), 1},
+        {"ctrl+pgup", Text(keys::kCtrlPgUp), 1},
+        {"ctrl+pgdn", Text(keys::kCtrlPgDn), 1},
+        {"shift+tab", Text(keys::kShiftTab), 1},
+        {"alt+x", extendedKey(scanCodeAfter(ScanCode::AltZ, 1)), 1},
         {"ctrl+g", ctrl(7), 1},
         {"ctrl+l", ctrl(12), 1},
-        {"f1", extendedKey(59), 0},
-        {"f10", extendedKey(68), 0},
-        {"f12", extendedKey(static_cast<char>(134)), 0},
+        {"f1", Text(keys::kF1), 0},
+        {"f10", Text(keys::kF10), 0},
+        {"f12", Text(keys::kF12), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/TerminalKeyboard.hpp"
+#include "core/Keys.hpp"
 #include "fakes/RawPseudoTerminal.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 
 namespace zep {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using Keys = std::vector<Text>;
 
-Text ext(std::uint8_t scanCode) {
-    return Text{'\0', static_cast<char>(scanCode)};
+Text ext(ScanCode scanCode) {
+    return extendedKey(scanCode);
 }
 Text chr(char c) {
     return Text(1, c);
@@ -87,8 +88,8 @@ TEST_F(TerminalKeyboardOnTerminal, FindsNoKeyWhenNothingWasTyped) {
 
 TEST_F(TerminalKeyboardOnTerminal, GivesTypedAheadKeysOnceEachInOrder) {
     terminal.type("a\x1b[Bb\r\x7f\x1bOA\xc3\xa9\n");
-    const Keys expected = {chr('a'), ext(80), chr('b'),    chr('\r'),
-                           chr(8),   ext(72), chr('\x82'), chr('\n')};
+    const Keys expected = {chr('a'), ext(ScanCode::Down), chr('b'),    chr('\r'),
+                           chr(8),   ext(ScanCode::Up),   chr('\x82'), chr('\n')};
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), expected.size()), expected);
 }
 
@@ -107,7 +108,7 @@ TEST_F(TerminalKeyboardOnTerminal, JoinsASequenceThatArrivesInTwoReads) {
     EXPECT_EQ(keyboard.pollKey(), "");
     fakeTime += 40ms;
     terminal.type("[A");
-    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{ext(72)});
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{ext(ScanCode::Up)});
 }
 
 // The quiet time counts from when the Escape was read, not from an older read.
@@ -135,7 +136,7 @@ TEST_F(TerminalKeyboardOnTerminal, DiscardDropsWhatWasTypedAndWhatWasDecoded) {
 
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
     terminal.type("\x1b[1;5C");
-    EXPECT_EQ(keyboard.waitKey(), ext(116));
+    EXPECT_EQ(keyboard.waitKey(), ext(ScanCode::CtrlRight));
 }
 
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyEndsWhenTheTerminalHangsUp) {
@@ -164,7 +165,7 @@ TEST_F(TerminalKeyboardOnPipe, GivesTheRemainingKeysThenRaisesInputEnded) {
     EXPECT_FALSE(keyboard.inputIsTerminal());
     writeAll(ends[1], "ab\n\x1b[A\x1b");
     closeWriter();
-    for (const Text& expected : {chr('a'), chr('b'), chr('\r'), ext(72), chr(27)}) {
+    for (const Text& expected : {chr('a'), chr('b'), chr('\r'), ext(ScanCode::Up), chr(27)}) {
         EXPECT_EQ(keyboard.pollKey(), expected);
     }
     EXPECT_THROW(keyboard.pollKey(), InputEnded);
