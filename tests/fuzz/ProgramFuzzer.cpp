@@ -214,7 +214,7 @@ std::size_t typeKeys(zep::fakes::ScriptedKeyboard& keyboard, std::string_view by
         }
         const char scanCode = i + 1 < bytes.size() ? bytes[++i] : '\0';
         if (scanCode != '\0') {
-            keyboard.type(zep::fakes::extendedKey(scanCode));
+            keyboard.type(zep::Text{'\0', scanCode});
             continue;
         }
         const int polls = i + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[++i]) : 0;
