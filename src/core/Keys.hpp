@@ -17,8 +17,10 @@ enum class ScanCode : std::uint8_t {
     AltBackspace = 14,
     ShiftTab = 15,
     AltQ = 16,  // the letter row Q to P: 16 to 25
+    AltRightBracket = 27,
     AltEnter = 28,
     AltA = 30,  // the letter row A to L: 30 to 38
+    AltBackslash = 43,
     AltZ = 44,  // the letter row Z to M: 44 to 50
     F1 = 59,    // F1 to F10: 59 to 68
     F10 = 68,
@@ -67,6 +69,11 @@ enum class ScanCode : std::uint8_t {
     AltPgDn = 161,
     AltIns = 162,
     AltDel = 163,
+    AltTab = 165,
+    // No key of the keyboard: a character that came as text but that no key text can carry
+    // (one code page 437 has no glyph for), or whose glyph is that of a control code and must
+    // not act as one. The line editor refuses it; play takes it as any key but an arrow.
+    Untypable = 255,
 };
 
 // The scan code `offset` places after `first`, for the runs of keys noted above.
@@ -115,6 +122,8 @@ inline constexpr std::string_view kAltUp = kExtended<ScanCode::AltUp>;
 inline constexpr std::string_view kAltBackspace = kExtended<ScanCode::AltBackspace>;
 inline constexpr std::string_view kAltEnter = kExtended<ScanCode::AltEnter>;
 inline constexpr std::string_view kAltEscape = kExtended<ScanCode::AltEscape>;
+inline constexpr std::string_view kAltTab = kExtended<ScanCode::AltTab>;
+inline constexpr std::string_view kUntypable = kExtended<ScanCode::Untypable>;
 
 // Character keys with a meaning of their own.
 inline constexpr std::string_view kEnter{"\r"};

@@ -9,12 +9,14 @@
 
 #include "core/Cp437.hpp"
 #include "core/Keys.hpp"
+#include "keys/BaseLetter.hpp"
 
 namespace zep {
 
 namespace {
 
 constexpr char kEscape = '\x1b';
+constexpr unsigned char kDelete = 127;
 constexpr std::size_t kIntroLength = 2;  // Escape and '[' or 'O'
 
 // The keys that terminals send as sequences, and their scan codes alone and with each modifier
@@ -88,7 +90,7 @@ constexpr std::array<ScanCodes, 23> kScanCodes = {{
     functionKey(9),
     {F11, ShiftF11, CtrlF11, AltF11},
     {F12, ShiftF12, CtrlF12, AltF12},
-    {ShiftTab, ShiftTab, None, None},
+    {ShiftTab, ShiftTab, None, AltTab},
 }};
 static_assert(kScanCodes.size() == static_cast<std::size_t>(NamedKey::ShiftTab) + 1);
 
@@ -354,12 +356,17 @@ char keypadCharacter(char final) {
     return 0;
 }
 
-// ESC O x in application cursor mode, old xterm's ESC O m x with a modifier, rxvt's ESC O a to
-// ESC O d for Ctrl with an arrow.
-Text singleShiftKey(std::string_view digits, char final) {
-    if (!digits.empty()) {
+// ESC O x in application cursor mode; with a modifier, old xterm's ESC O m x and the
+// ESC O 1 ; m x of older VTE and mlterm; rxvt's ESC O a to ESC O d for Ctrl with an arrow.
+Text singleShiftKey(std::string_view parameterText, char final) {
+    if (!parameterText.empty()) {
         const auto key = letterKey(final);
-        return key ? withXtermModifier(*key, parseNumber(digits).value_or(0)) : Text{};
+        if (!key) return {};
+        if (parameterText.find(';') == std::string_view::npos) {
+            return withXtermModifier(*key, parseNumber(parameterText).value_or(0));
+        }
+        const auto parameters = parseParameters(parameterText);
+        return parameters ? letterSequenceKey(*key, *parameters) : Text{};
     }
     if (isRxvtArrow(final)) return keyText(rxvtArrow(final), kCtrl);
     if (const char c = keypadCharacter(final)) return Text(1, c);
@@ -370,7 +377,7 @@ Text singleShiftKey(std::string_view digits, char final) {
 KeyMatch matchSingleShift(std::string_view bytes) {
     if (bytes.size() == kIntroLength) return partial();
     std::size_t end = kIntroLength;
-    while (end < bytes.size() && isDigit(bytes[end]))
+    while (end < bytes.size() && (isDigit(bytes[end]) || bytes[end] == ';'))
         ++end;
     if (end == bytes.size()) return waitForMore(bytes);
     const char final = bytes[end];
@@ -383,13 +390,86 @@ KeyMatch matchSingleShift(std::string_view bytes) {
     return invalid(end);
 }
 
-// Escape starts a sequence, or with a letter, a digit, '-' or '=' is Alt with that key; before
-// anything else it is the Escape key on its own, and the next byte is a key of its own.
+bool isControlByte(unsigned char byte) {
+    return byte < 0x20 || byte == kDelete;
+}
+
+// Alt with a control key: Backspace, Enter and Escape have Alt forms of their own, and the
+// Linux console sends Shift+Tab as Escape and Tab. Ctrl with a letter takes Alt's code for the
+// letter, since Alt wins over Ctrl; so do the Ctrl combinations on 2, 6, backslash, ']' and '-'.
+ScanCode altControlScanCode(unsigned char byte) {
+    switch (byte) {
+        case '\b':
+        case kDelete:
+            return AltBackspace;
+        case '\t':
+            return ShiftTab;
+        case '\r':
+            return AltEnter;
+        case kEscape:
+            return AltEscape;
+        case 0:
+            return altScanCode('2');
+        case 28:
+            return AltBackslash;
+        case 29:
+            return AltRightBracket;
+        case 30:
+            return altScanCode('6');
+        case 31:
+            return AltMinus;
+        default:
+            return altScanCode(static_cast<char>('a' + byte - 1));
+    }
+}
+
+// The Alt form of a key that came from a sequence: the same key's Alt scan code, or Alt with
+// the character for a keypad key. Empty when the combination has no scan code.
+Text altForm(const Text& key) {
+    if (key.size() == 1) {
+        const auto byte = static_cast<unsigned char>(key[0]);
+        return extended(isControlByte(byte) ? altControlScanCode(byte) : altScanCode(key[0]));
+    }
+    if (key.size() != 2) return {};
+    const auto code = static_cast<ScanCode>(key[1]);
+    for (const ScanCodes& codes : kScanCodes) {
+        if (code == codes.plain || code == codes.shift || code == codes.ctrl || code == codes.alt)
+            return extended(codes.alt);
+    }
+    return key;
+}
+
+// A match one Escape longer, for the Alt form of what follows the Escape.
+KeyMatch withAlt(KeyMatch match) {
+    if (match.kind == KeyMatch::Kind::Partial) return match;
+    if (match.kind == KeyMatch::Kind::Invalid) return invalid(match.length + 1);
+    return complete(match.length + 1, altForm(match.key));
+}
+
+KeyMatch matchEscape(std::string_view bytes);
+
+// Escape before a complete sequence is the Alt form of its key, as iTerm2, rxvt and the Linux
+// console send Alt (or Meta) with a cursor or function key; two Escapes before anything else
+// are Alt+Escape.
+KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
+    const std::string_view inner = bytes.substr(1);
+    if (inner.size() == 1) return partial();
+    if (inner[1] == '[' || inner[1] == 'O') return withAlt(matchEscape(inner));
+    return complete(2, extended(AltEscape));
+}
+
+// Escape starts a sequence, or with a control key, a letter, a digit, '-' or '=' is Alt with
+// that key; before anything else it is the Escape key on its own, and the next byte is a key
+// of its own.
 KeyMatch matchEscape(std::string_view bytes) {
     if (bytes.size() == 1) return partial();
     const char next = bytes[1];
     if (next == '[') return matchControlSequence(bytes);
     if (next == 'O') return matchSingleShift(bytes);
+    if (next == kEscape) return matchEscapeAfterEscape(bytes);
+    if (isControlByte(static_cast<unsigned char>(next))) {
+        return complete(2, extended(altControlScanCode(static_cast<unsigned char>(next))));
+    }
     if (const ScanCode scanCode = altScanCode(next); scanCode != None) {
         return complete(2, extended(scanCode));
     }
@@ -417,6 +497,14 @@ bool continuesUtf8(unsigned char lead, std::size_t index, unsigned char byte) {
     return byte >= low && byte <= high;
 }
 
+// A character typed as text: its code page 437 code, or for a letter the code page lacks its
+// base letter, so that no letter of a name is lost; any other character cannot be typed.
+Text typedCharacterKey(char32_t character) {
+    if (const auto code = unicodeToCp437(character)) return Text(1, static_cast<char>(*code));
+    if (const auto letter = baseLetter(character)) return Text(1, *letter);
+    return extended(Untypable);
+}
+
 KeyMatch matchUtf8(std::string_view bytes) {
     const unsigned char lead = byteAt(bytes, 0);
     const std::size_t length = utf8Length(lead);
@@ -428,13 +516,11 @@ KeyMatch matchUtf8(std::string_view bytes) {
         if (!continuesUtf8(lead, index, byte)) return invalid(index);
         character = (character << 6U) | (byte & 0x3fU);
     }
-    const auto code = unicodeToCp437(character);
-    return complete(length, code ? Text(1, static_cast<char>(*code)) : Text{});
+    return complete(length, typedCharacterKey(character));
 }
 
 // A byte below 128 other than Escape. Backspace is 8 whether the terminal sends 127 or 8.
 Text singleByteKey(unsigned char byte) {
-    constexpr unsigned char kDelete = 127;
     if (byte == 0) return extended(CtrlAt);
     if (byte == kDelete) return Text(1, '\b');
     return Text(1, static_cast<char>(byte));
@@ -450,6 +536,9 @@ KeyMatch matchKey(std::string_view bytes) {
 }
 
 KeyMatch resolveCutSequence(std::string_view bytes) {
+    if (bytes.size() > 1 && bytes[0] == kEscape && bytes[1] == kEscape) {
+        return withAlt(resolveCutSequence(bytes.substr(1)));
+    }
     if (bytes.size() == 1 && bytes[0] == kEscape) return complete(1, Text(1, kEscape));
     if (bytes == std::string_view("\x1bO")) return complete(2, extended(altScanCode('O')));
     return invalid(bytes.size());
