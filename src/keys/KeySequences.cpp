@@ -498,9 +498,13 @@ bool continuesUtf8(unsigned char lead, std::size_t index, unsigned char byte) {
 }
 
 // A character typed as text: its code page 437 code, or for a letter the code page lacks its
-// base letter, so that no letter of a name is lost; any other character cannot be typed.
+// base letter, so that no letter of a name is lost; any other character cannot be typed. Nor
+// can a glyph of a control code (♥ is the glyph of 3, Ctrl+C): text never acts as a control
+// key, only the control bytes themselves do.
 Text typedCharacterKey(char32_t character) {
-    if (const auto code = unicodeToCp437(character)) return Text(1, static_cast<char>(*code));
+    if (const auto code = unicodeToCp437(character)) {
+        return isControlByte(*code) ? extended(Untypable) : Text(1, static_cast<char>(*code));
+    }
     if (const auto letter = baseLetter(character)) return Text(1, *letter);
     return extended(Untypable);
 }

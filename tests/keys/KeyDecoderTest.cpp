@@ -193,7 +193,10 @@ const std::vector<Case>& sequenceCases() {
         {"\xc3\xbc", {chr('\x81')}},
         {"\xc2\xa0", {chr('\xff')}},
         {"\xe2\x96\x91", {chr('\xb0')}},
-        {"\xe2\x98\xba", {chr(1)}},
+        // Glyphs of control codes are text, never control keys: ☺ ♥ ◘ ○ ⌂ (1, 3, 8, 9, 127).
+        {"\xe2\x98\xba", {ext(ScanCode::Untypable)}},
+        {"I\xe2\x99\xa5NY", {chr('I'), ext(ScanCode::Untypable), chr('N'), chr('Y')}},
+        {"\xe2\x97\x98\xe2\x97\x8b\xe2\x8c\x82", {ext(ScanCode::Untypable), ext(ScanCode::Untypable), ext(ScanCode::Untypable)}},
         {"\xc4\x8c\xc5\x99\xc5\xaf\xc3\xbd\xc5\xbd", {chr('C'), chr('r'), chr('u'), chr('y'), chr('Z')}},
         {"\xc4\x8c" "erm\xc3\xa1k", {chr('C'), chr('e'), chr('r'), chr('m'), chr('\xa0'), chr('k')}},
         {"\xc3\x84\xc3\xb6", {chr('\x8e'), chr('\x94')}},
