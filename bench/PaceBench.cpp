@@ -1,45 +1,76 @@
-// The pace of play on this machine: the real one-second calibration and the real inner pass,
-// with the real clock and the real keyboard on a pseudo-terminal. Prints calibrationCount, the
-// cost ratio R of an inner pass to a calibration pass, and the chaser's steps per second at
-// levels 1, 5 and 9: for the C library's local time with a bare key poll, for the kernel clock
-// with a bare key poll, and for the kernel clock with the paced key poll that the game uses.
+// The pace of play on this machine: the real one-second calibration and the game's inner pass,
+// with the real clock and the real keyboard on a pseudo-terminal. For each design it prints
+// calibrationCount, the cost ratio R of an inner pass to a calibration pass, the chaser's steps
+// per second at levels 1, 5 and 9 and the points per second that survival adds:
+// - without busy work (the passes cost what the system calls cost),
+// - the game's paced clock and keyboard, tuned as at program start,
+// - the same on a simulated machine whose system calls cost twice as much (every clock reading
+//   and every key poll made twice).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
-#include "game/PacedKeyboard.hpp"
 #include "core/RandomGenerator.hpp"
-#include "screen/Screen.hpp"
 #include "core/SystemClock.hpp"
-#include "terminal/TerminalKeyboard.hpp"
+#include "errors/ErrorTrap.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RawPseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 #include "game/MainLoop.hpp"
+#include "game/Pace.hpp"
 #include "game/StartGame.hpp"
-#include "errors/ErrorTrap.hpp"
+#include "screen/Screen.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 
 namespace {
 
-// The plain alternative: the C library's local time over the vDSO clock, no system call.
-class LibraryClock final : public zep::Clock {
+// A clock whose readings cost two system calls.
+class TwiceTheClock final : public zep::Clock {
 public:
+    explicit TwiceTheClock(zep::Clock& clock) : clock_(clock) {}
     zep::Single secondsSinceMidnight() override {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        tm local{};
-        localtime_r(&now.tv_sec, &local);
-        return zep::secondsFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
-                                         static_cast<int>(now.tv_nsec / 10'000'000));
+        static_cast<void>(clock_.secondsSinceMidnight());
+        return clock_.secondsSinceMidnight();
+    }
+
+private:
+    zep::Clock& clock_;
+};
+
+// A keyboard whose empty polls cost two reads.
+class TwiceTheKeyboard final : public zep::Keyboard {
+public:
+    explicit TwiceTheKeyboard(zep::Keyboard& keys) : keys_(keys) {}
+    zep::Text pollKey() override {
+        zep::Text key = keys_.pollKey();
+        return key.empty() ? keys_.pollKey() : key;
+    }
+    zep::Text waitKey() override { return keys_.waitKey(); }
+    void discardWaitingKeys() override { keys_.discardWaitingKeys(); }
+
+private:
+    zep::Keyboard& keys_;
+};
+
+struct Machine {
+    zep::Screen screen;
+    zep::fakes::RecordingSpeaker speaker;
+    zep::RandomGenerator random;
+    zep::fakes::MemoryRecordStore records;
+    zep::ErrorTrap trap;
+
+    zep::GameServices services(zep::Keyboard& keyboard, zep::Clock& clock,
+                               zep::Clock& calibrationClock) {
+        return {screen, keyboard, speaker, clock, random, records, trap, calibrationClock};
     }
 };
 
 // Seconds per inner pass, the best of a few rounds; the player stands where no key comes in.
 double innerPassSeconds(zep::GameServices& services, zep::GameState& state) {
-    constexpr int kPasses = 200000;
+    constexpr int kPasses = 1000;
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
@@ -51,9 +82,9 @@ double innerPassSeconds(zep::GameServices& services, zep::GameState& state) {
     return best;
 }
 
-void report(const char* design, zep::GameServices& services) {
+void report(const char* design, zep::GameServices services) {
     zep::GameState state;
-    zep::calibrateSpeed(services.clock, state);
+    zep::calibrateSpeed(services.calibrationClock, state);
     const double count = state.calibrationCount;
     state.playerRow = 1.0;
     state.playerCol = 1.0;
@@ -61,12 +92,26 @@ void report(const char* design, zep::GameServices& services) {
     const double pass = innerPassSeconds(services, state);
     // A calibration pass costs 1 / count seconds, so R = pass / (1 / count).
     const double ratio = pass * count;
-    std::printf("%-26s calibrationCount %9.0f  R %6.2f  steps/s:", design, count, ratio);
+    std::printf("%-34s calibrationCount %9.0f  R %6.2f  steps/s:", design, count, ratio);
     for (const int level : {1, 5, 9}) {
         const double passesPerStep = count * (10 - level) / 200.0;
         std::printf("  level %d %6.2f", level, 1.0 / (passesPerStep * pass));
     }
-    std::printf("\n");
+    // One point per inner pass; the chaser's step between passes costs next to nothing.
+    std::printf("  points/s %8.0f\n", 1.0 / pass);
+}
+
+void reportPaced(const char* design, zep::Keyboard& keys, zep::Clock& clock) {
+    Machine machine;
+    zep::SpinningWork work;
+    zep::SteadyStopwatch stopwatch;
+    zep::PacedClock calibrationClock(clock, work);
+    zep::PacedKeyboard keyboard(keys, work);
+    const zep::GameServices services = machine.services(keyboard, clock, calibrationClock);
+    zep::tunePace(stopwatch, calibrationClock, keyboard, services);
+    std::printf("(%s: busy work per reading %u units, per poll %u units)\n", design,
+                calibrationClock.ballast(), keyboard.ballast());
+    report(design, services);
 }
 
 }  // namespace
@@ -79,22 +124,15 @@ int main() {
     }
     zep::TerminalKeyboard terminalKeys(terminal.slave());
     zep::SystemClock clock;
-    zep::Screen screen;
-    zep::fakes::RecordingSpeaker speaker;
-    zep::RandomGenerator random;
-    zep::fakes::MemoryRecordStore records;
-    zep::ErrorTrap trap;
 
-    LibraryClock libraryClock;
-    zep::GameServices plain{screen, terminalKeys, speaker, libraryClock, random, records, trap};
-    report("library clock, bare poll", plain);
-    zep::GameServices bare{screen, terminalKeys, speaker, clock, random, records, trap};
-    report("kernel clock, bare poll", bare);
+    Machine bare;
+    report("no busy work", bare.services(terminalKeys, clock, clock));
+    reportPaced("paced (the game)", terminalKeys, clock);
 
-    zep::PacedKeyboard paced(terminalKeys);
-    paced.tune(clock);
-    zep::GameServices game{screen, paced, speaker, clock, random, records, trap};
-    std::printf("(the game: busy work per poll %u units)\n", paced.ballast());
-    report("kernel clock, paced poll", game);
+    TwiceTheClock slowClock(clock);
+    TwiceTheKeyboard slowKeys(terminalKeys);
+    Machine slowBare;
+    report("system calls x2, no busy work", slowBare.services(slowKeys, slowClock, slowClock));
+    reportPaced("system calls x2, paced", slowKeys, slowClock);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "core/SystemClock.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "game/GameServices.hpp"
-#include "game/PacedKeyboard.hpp"
+#include "game/Pace.hpp"
 #include "game/ProgramLoop.hpp"
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
@@ -30,14 +30,20 @@ int play(const zep::PlayOptions& options) {
     zep::TerminalKeyboard terminalKeys(STDIN_FILENO);
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     zep::SystemClock clock;
-    zep::PacedKeyboard keyboard(terminalKeys);
-    keyboard.tune(clock);
+    zep::SpinningWork busyWork;
+    zep::PacedClock calibrationClock(clock, busyWork);
+    zep::PacedKeyboard keyboard(terminalKeys, busyWork);
     auto speaker = options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker();
     zep::RandomGenerator random;
     zep::RecordFile records;
     zep::ErrorTrap trap;
 
-    zep::GameServices services{screen, keyboard, *speaker, clock, random, records, trap};
+    zep::GameServices services{screen, keyboard, *speaker, clock,
+                               random, records,  trap,     calibrationClock};
+    // The banner comes first; the pace is measured while the title waits for its key.
+    zep::SteadyStopwatch stopwatch;
+    keyboard.tuneAtFirstWait(
+        [&] { zep::tunePace(stopwatch, calibrationClock, keyboard, services); });
     const zep::ProgramEnvironment environment{
         .inputRedirected = !session.inputIsTerminal(),
         .outputRedirected = !session.outputIsTerminal(),

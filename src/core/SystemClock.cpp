@@ -35,6 +35,12 @@ Single SystemClock::secondsSinceMidnight() {
     return readingAt(utcSeconds, ts.tv_nsec, utcOffsetAt(utcSeconds));
 }
 
+double SteadyStopwatch::nanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 Single SystemClock::readingAt(std::int64_t utcSeconds, std::int64_t nanoseconds,
                               std::int64_t utcOffset) noexcept {
     const std::int64_t local = utcSeconds + utcOffset;

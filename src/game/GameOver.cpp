@@ -83,9 +83,8 @@ void settleRecord(GameServices& services, const GameState& state) {
 }
 
 void waitForNonArrowKey(Keyboard& keyboard) {
-    for (;;) {
-        const Text key = keyboard.pollKey();
-        if (!key.empty() && !isArrow(key)) return;
+    // Blocking, like the title's wait: arrows are taken and dropped one by one as they come.
+    while (isArrow(keyboard.waitKey())) {
     }
 }
 

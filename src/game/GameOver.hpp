@@ -27,7 +27,7 @@ void showGameOver(GameServices& services, const GameState& state);
 // Reads the record and either takes the new holder's name and stores it, or shows the holder.
 void settleRecord(GameServices& services, const GameState& state);
 
-// Polls until a key other than the four arrows comes; arrows are consumed and ignored.
+// Waits until a key other than the four arrows comes; arrows are consumed and ignored.
 void waitForNonArrowKey(Keyboard& keyboard);
 
 // Asks "Chces novou hru (A/N)" on a cleared screen until the answer is a, A, n or N.

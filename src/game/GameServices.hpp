@@ -3,10 +3,10 @@
 #include "core/Clock.hpp"
 #include "core/Keyboard.hpp"
 #include "core/RandomGenerator.hpp"
-#include "screen/Screen.hpp"
 #include "core/Speaker.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "records/RecordStore.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 
@@ -20,6 +20,9 @@ struct GameServices {
     RandomGenerator& random;
     RecordStore& records;
     ErrorTrap& trap;
+    // The clock the one-second calibration reads: the same time of day, with the busy work that
+    // fixes a calibration pass's cost. Every other reading (the seed) takes `clock`.
+    Clock& calibrationClock = clock;
 };
 
 }  // namespace zep

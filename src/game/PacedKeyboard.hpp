@@ -2,47 +2,46 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "core/Clock.hpp"
 #include "core/Keyboard.hpp"
+#include "game/BusyWork.hpp"
 
 namespace zep {
 
-// The game's pace is counted in loop passes: one second of calibration passes (a clock reading
-// each) sets how many inner passes (a key poll and ten random draws each) the chaser waits. How
-// fast the chaser moves therefore depends only on the ratio R of the two passes' costs:
-// steps per second = 200 / ((10 - level) * R).
-//
-// A key poll is a read() of the terminal and a clock reading is a clock system call, so R would
-// follow whatever the machine's system calls and CPU happen to cost (1.5 on one machine, 12 on
-// another). This keyboard adds a measured amount of busy work to every poll, tuned once at
-// program start, so that an inner pass costs kTargetRatio clock readings on every machine.
+// The keyboard of the inner pass. A key poll is a read() of the terminal, whose cost follows the
+// machine's system calls; this keyboard adds a measured amount of busy work to every poll,
+// tuned once, so that an inner pass costs the same on every machine.
 class PacedKeyboard final : public Keyboard {
 public:
-    // Inner-pass cost in clock readings: the level-1 chaser then makes about 2.8 steps a second.
-    static constexpr double kTargetRatio = 8.0;
+    PacedKeyboard(Keyboard& keys, BusyWork& work) noexcept : keys_(keys), work_(work) {}
 
-    explicit PacedKeyboard(Keyboard& keys) noexcept : keys_(keys) {}
+    // Runs `tuning` once, at the first wait for a key and before that wait blocks: the first
+    // screen is then shown before the program spends time measuring.
+    void tuneAtFirstWait(std::function<void()> tuning) { pendingTuning_ = std::move(tuning); }
 
-    // Measures a clock reading, a bare inner pass and a unit of busy work, and sets the busy work
-    // per poll. Keys that arrive meanwhile are kept for later polls.
-    void tune(Clock& clock);
-    void setBallast(std::uint32_t units) noexcept { ballast_ = units; }
+    // Measures `innerPass` (which polls this keyboard) without busy work and sets the busy work
+    // per poll so that a pass costs `nanoseconds`. Keys that arrive meanwhile are kept for the
+    // polls after it; the pass itself sees none.
+    void tune(Stopwatch& stopwatch, const std::function<void()>& innerPass, double nanoseconds);
     [[nodiscard]] std::uint32_t ballast() const noexcept { return ballast_; }
 
     Text pollKey() override;
     Text waitKey() override;
     void discardWaitingKeys() override;
 
-    // One unit of busy work, exposed for the benchmarks.
-    static void busyWork(std::uint32_t units) noexcept;
-
 private:
-    Text takeKey(Text key);
+    Text takeKey();
+    void keepWaitingKey();
 
     Keyboard& keys_;
+    BusyWork& work_;
     std::uint32_t ballast_ = 0;
+    bool keeping_ = false;
+    bool inputEnded_ = false;
     std::deque<Text> keptKeys_;
+    std::function<void()> pendingTuning_;
 };
 
 }  // namespace zep

@@ -26,10 +26,10 @@ void showTitle(GameServices& services, GameState& state) {
         services.screen.writeLine(line);
 }
 
-// Any key ends the wait, an arrow included; the key itself is dropped.
+// Any key ends the wait, an arrow included; the key itself is dropped. The wait blocks rather
+// than polling: it returns the same key at the same moment without keeping a core busy.
 void waitForKey(Keyboard& keyboard) {
-    while (keyboard.pollKey().empty()) {
-    }
+    static_cast<void>(keyboard.waitKey());
 }
 
 void placeHazards(GameServices& services, GameState& state) {
@@ -74,7 +74,7 @@ void startGame(GameServices& services, GameState& state) {
     showTitle(services, state);
     waitForKey(services.keyboard);
     screen.clear();
-    calibrateSpeed(services.clock, state);
+    calibrateSpeed(services.calibrationClock, state);
     placeHazards(services, state);
     state.waveCounter = 0.0;
     state.level = 0.0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/TmuxSession.hpp"
@@ -66,6 +68,52 @@ std::vector<Position> findAll(const CapturedScreen& screen, const std::string& g
     return found;
 }
 
+// The arrow keys that walk from `from` to `to`, the rows first or the columns first, and
+// whether the way passes a cell of `avoided`.
+std::pair<std::vector<std::string>, bool> walk(Position from, Position to, bool rowsFirst,
+                                               const std::vector<Position>& avoided) {
+    std::vector<std::string> keys;
+    bool crosses = false;
+    Position at = from;
+    const auto step = [&](int& coordinate, int target, const char* less, const char* more) {
+        while (coordinate != target) {
+            keys.emplace_back(target > coordinate ? more : less);
+            coordinate += target > coordinate ? 1 : -1;
+            for (const Position& cell : avoided)
+                crosses = crosses || (cell.row == at.row && cell.column == at.column);
+        }
+    };
+    for (int axis = 0; axis < 2; ++axis) {
+        if ((axis == 0) == rowsFirst) {
+            step(at.row, to.row, "Up", "Down");
+        } else {
+            step(at.column, to.column, "Left", "Right");
+        }
+    }
+    return {keys, crosses};
+}
+
+// The keys that take the player onto the nearest hazard it can reach without passing a heart,
+// or onto the nearest hazard at all.
+std::vector<std::string> keysToAHazard(Position player, std::vector<Position> hazards,
+                                       const std::vector<Position>& hearts) {
+    const auto distance = [&](const Position& p) {
+        return std::abs(p.row - player.row) + std::abs(p.column - player.column);
+    };
+    std::ranges::sort(hazards, {}, distance);
+    for (const Position& hazard : hazards) {
+        for (const bool rowsFirst : {true, false}) {
+            auto [keys, crosses] = walk(player, hazard, rowsFirst, hearts);
+            if (crosses) continue;
+            if (keys.empty()) keys.emplace_back("x");  // already on it: any key tests the cell
+            return keys;
+        }
+    }
+    auto keys = walk(player, hazards.front(), true, hearts).first;
+    if (keys.empty()) keys.emplace_back("x");
+    return keys;
+}
+
 // A fresh directory per test, where the game keeps its record file.
 class GameE2E : public ::testing::Test {
 protected:
@@ -109,28 +157,14 @@ protected:
         return field.value_or(tmux_->capture());
     }
 
-    // Walks the player onto the nearest visible hazard (or waits for the chaser).
+    // Walks the player onto the nearest visible hazard that it can reach without collecting a
+    // heart (or waits for the chaser).
     void endPlayQuickly(const CapturedScreen& field) {
         const auto player = field.find("☻");
         const auto hazards = findAll(field, "‼");
         if (player && !hazards.empty()) {
-            const auto [row, column] = *player;
-            const Position* nearest = &hazards.front();
-            for (const Position& hazard : hazards) {
-                if (std::abs(hazard.row - row) + std::abs(hazard.column - column) <
-                    std::abs(nearest->row - row) + std::abs(nearest->column - column)) {
-                    nearest = &hazard;
-                }
-            }
-            std::vector<std::string> keys;
-            for (int r = row; r != nearest->row; r += nearest->row > row ? 1 : -1) {
-                keys.emplace_back(nearest->row > row ? "Down" : "Up");
-            }
-            for (int c = column; c != nearest->column; c += nearest->column > column ? 1 : -1) {
-                keys.emplace_back(nearest->column > column ? "Right" : "Left");
-            }
-            if (keys.empty()) keys.emplace_back("x");
-            tmux_->sendKeys(keys);
+            tmux_->sendKeys(
+                keysToAHazard({player->first, player->second}, hazards, findAll(field, "♥")));
         }
         ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
     }
@@ -266,10 +300,26 @@ TEST_F(GameE2E, ARecordHolderIsShownAndTheRecordFileIsKept) {
     expectTerminalRestored();
 }
 
-TEST_F(GameE2E, WithoutARecordFileANewRecordIsAskedForStoredAndShownNextGame) {
+TEST_F(GameE2E, WithoutARecordFileTheDefaultRecordIsWrittenAndShown) {
+    start();
+    endPlayQuickly(enterPlay());
+    // A score of a few thousand: survival adds about 2,500 points a second.
+    if (std::stod(shownScore()) >= 100000) GTEST_SKIP() << "a heart was collected on the way";
+    ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi NIGHTJAR.");
+    EXPECT_EQ(rightTrimmed(screen.rowText(17)).substr(34), "Ma 100000 bodu.");
+    EXPECT_EQ(readFile(record()), "NIGHTJAR\r\n 100000 \r\n");
+    tmux_->sendKeys({"x"});
+    answer("n");
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+}
+
+TEST_F(GameE2E, ABeatenRecordAsksForTheNameStoresItAndShowsItNextGame) {
+    writeFile(record(), "Eva\r\n 1 \r\n");
     start();
     const CapturedScreen field = enterPlay();
-    // Long enough for the score to pass the default record of 100000.
+    // Survival for a second gives this game more points than the quick next one.
     std::this_thread::sleep_for(seconds(1));
     endPlayQuickly(field);
     const std::string score = shownScore();
@@ -278,19 +328,20 @@ TEST_F(GameE2E, WithoutARecordFileANewRecordIsAskedForStoredAndShownNextGame) {
     EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(35), "Zlomil jsi rekord!");
     EXPECT_EQ(screen.rowText(17).substr(0, 15), "Vloz sve jmeno ");
     EXPECT_TRUE(tmux_->cursorVisible());
-    tmux_->sendText("Eva");
+    tmux_->sendText("Ola");
     tmux_->sendKeys({"Enter"});
     ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
-        return readFile(record()) == "Eva\r\n" + score + "\r\n";
+        return readFile(record()) == "Ola\r\n" + score + "\r\n";
     })) << readFile(record());
 
     tmux_->sendKeys({"x"});
     answer("a");
     ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
     endPlayQuickly(enterPlay());
+    if (std::stod(shownScore()) > std::stod(score)) GTEST_SKIP() << "the second game scored more";
     ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
     screen = tmux_->capture();
-    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi Eva.");
+    EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi Ola.");
     EXPECT_EQ(rightTrimmed(screen.rowText(17)).substr(34), "Ma" + rightTrimmed(score) + " bodu.");
     tmux_->sendKeys({"x"});
     answer("N");

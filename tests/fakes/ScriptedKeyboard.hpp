@@ -23,7 +23,8 @@ public:
         for (int i = 0; i < polls; ++i)
             script_.emplace_back();
     }
-    // Called on every poll, before the script is consulted (lets a test act at a given moment).
+    // Called on every poll and every wait, before the script is consulted (lets a test act at a
+    // given moment).
     void onPoll(std::function<void()> hook) { hook_ = std::move(hook); }
     // Once the script is used up, polls find no key instead of ending input.
     void idleForever() { endless_ = true; }
@@ -42,6 +43,7 @@ public:
 
     Text waitKey() override {
         ++waits_;
+        if (hook_) hook_();
         while (!script_.empty() && script_.front().empty())
             script_.pop_front();
         if (script_.empty()) throw InputEnded{};

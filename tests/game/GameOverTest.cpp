@@ -165,12 +165,22 @@ TEST_F(GameOverTest, ArrowsDoNotEndTheWaitButOtherKeysDo) {
         fresh.keyboard.typeText("n\r");
 
         waitForNonArrowKey(fresh.keyboard);
+        EXPECT_EQ(fresh.keyboard.polls(), 0);  // the wait blocks instead of polling
         EXPECT_EQ(askForNewGame(fresh.services), GameOverResult::EndProgram);
 
         // Had an arrow ended the wait, the rest would have reached the line as editing keys.
         EXPECT_EQ(trimmedRow(fresh.screen, 1), "Chces novou hru (A/N)n");
         EXPECT_EQ(fresh.keyboard.pending(), 0U);
     }
+}
+
+TEST_F(GameOverTest, InputEndingAfterArrowsStopsTheWait) {
+    game.keyboard.type(fakes::kUp);
+    game.keyboard.idle(2);
+    game.keyboard.type(fakes::kLeft);
+
+    EXPECT_THROW(waitForNonArrowKey(game.keyboard), InputEnded);
+    EXPECT_EQ(game.keyboard.pending(), 0U);
 }
 
 TEST_F(GameOverTest, OnlyTheFourLettersAnswerTheQuestion) {

@@ -142,8 +142,11 @@ TEST_F(ProgramLoopPollingTest, ErrorInPlayGoesToTheRecordOnThePlayfield) {
     game.records.record = RecordEntry{"Eva", 250.0};
     std::optional<Screen> atWait;
     onPoll = [this, &atWait] {
-        if (game.keyboard.polls() == 2) throw ProgramError(error::IllegalFunctionCall, "play");
-        if (game.keyboard.polls() == 3) atWait = game.screen;
+        // The title and game over wait; play polls.
+        if (game.keyboard.waits() == 2) atWait = game.screen;
+        if (game.keyboard.polls() == 1 && game.keyboard.waits() == 1) {
+            throw ProgramError(error::IllegalFunctionCall, "play");
+        }
     };
     game.keyboard.typeText("txn\r");
 

@@ -35,7 +35,7 @@ TEST(StartGame, ShowsTheBannerOnAClearedScreenInTheTitleColour) {
     std::vector<std::string> rows;
     std::vector<std::uint8_t> attributes;
     rig.keyboard.onPoll([&] {
-        if (rig.keyboard.polls() != 1) return;
+        if (rig.keyboard.waits() != 1 || rig.keyboard.polls() != 0) return;
         for (int row = 1; row <= 10; ++row)
             rows.push_back(rig.screen.rowText(row));
         attributes = {rig.screen.cell(1, 1).attribute, rig.screen.cell(2, 33).attribute,
@@ -65,8 +65,34 @@ TEST(StartGame, AnyKeyEndsTheTitleWaitAndIsDropped) {
 
     playUntilFirstPoll(rig);
 
-    EXPECT_EQ(rig.keyboard.polls(), 5);  // four at the title, one in play
+    // The title blocks in one wait instead of polling; the one poll is play's first.
+    EXPECT_EQ(rig.keyboard.waits(), 1);
+    EXPECT_EQ(rig.keyboard.polls(), 1);
     EXPECT_EQ(playerOf(rig.state), kPlayerStart);
+}
+
+TEST(StartGame, InputEndingAtTheTitleStopsTheGameThere) {
+    PlayRig rig;
+    rig.keyboard.idle(2);
+
+    EXPECT_THROW(startGame(rig.services, rig.state), InputEnded);
+
+    EXPECT_EQ(rig.keyboard.polls(), 0);
+    EXPECT_EQ(rig.clock.readings(), 1);  // the seed; no calibration
+}
+
+TEST(StartGame, TheCalibrationReadsItsOwnClockAndTheSeedTheGameClock) {
+    PlayRig rig;
+    fakes::FakeClock calibrationClock{100.0, 1.0 / 32};
+    GameServices services{rig.screen, rig.keyboard, rig.speaker, rig.clock,
+                          rig.random, rig.records,  rig.trap,    calibrationClock};
+    rig.keyboard.type("x");
+
+    EXPECT_THROW(startGame(services, rig.state), InputEnded);
+
+    EXPECT_EQ(rig.clock.readings(), 1);
+    EXPECT_EQ(rig.state.calibrationStart, 100.0);
+    EXPECT_EQ(rig.state.calibrationCount, 31.0);
 }
 
 TEST(StartGame, DrawsThePlayfieldAndEntersPlay) {
