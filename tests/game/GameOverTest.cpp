@@ -175,9 +175,9 @@ TEST_F(GameOverTest, ArrowsDoNotEndTheWaitButOtherKeysDo) {
 }
 
 TEST_F(GameOverTest, InputEndingAfterArrowsStopsTheWait) {
-    game.keyboard.type(fakes::kUp);
+    game.keyboard.type(keys::kUp);
     game.keyboard.idle(2);
-    game.keyboard.type(fakes::kLeft);
+    game.keyboard.type(keys::kLeft);
 
     EXPECT_THROW(waitForNonArrowKey(game.keyboard), InputEnded);
     EXPECT_EQ(game.keyboard.pending(), 0U);

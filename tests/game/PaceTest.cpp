@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fakes/FakeGameServices.hpp"
+#include "core/Keys.hpp"
+#include "fakes/GameRig.hpp"
 #include "game/MainLoop.hpp"
 #include "game/Pace.hpp"
 #include "game/StartGame.hpp"
@@ -86,7 +87,7 @@ public:
 private:
     Costs costs_;
     double now_ = 0.0;
-    fakes::FakeGameServices game_;
+    fakes::GameRig game_;
 
 public:
     fakes::ScriptedKeyboard& keys = game_.keyboard;
@@ -133,14 +134,14 @@ TEST(PaceTuningOfTheKeyboard, KeepsTheKeysTypedMeanwhileForThePollsAfterIt) {
     // Keys scattered through the measured passes, then nothing.
     machine.keys.type("a");
     machine.keys.idle(5000);
-    machine.keys.type(fakes::kUp);
+    machine.keys.type(keys::kUp);
     machine.keys.idle(5000);
     machine.keys.type("b");
 
     machine.tune();
 
     EXPECT_EQ(machine.keyboard.pollKey(), "a");
-    EXPECT_EQ(machine.keyboard.waitKey(), fakes::kUp);
+    EXPECT_EQ(machine.keyboard.waitKey(), keys::kUp);
     EXPECT_EQ(machine.keyboard.pollKey(), "b");
     EXPECT_EQ(machine.keyboard.pollKey(), "");
 }

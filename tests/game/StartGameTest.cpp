@@ -72,7 +72,7 @@ TEST(StartGame, AnyKeyEndsTheTitleWaitAndIsDropped) {
 }
 
 TEST(StartGame, InputEndingAtTheTitleStopsTheGameThere) {
-    PlayRig rig;
+    GameRig rig;
     rig.keyboard.idle(2);
 
     EXPECT_THROW(startGame(rig.services, rig.state), InputEnded);
@@ -82,7 +82,7 @@ TEST(StartGame, InputEndingAtTheTitleStopsTheGameThere) {
 }
 
 TEST(StartGame, TheCalibrationReadsItsOwnClockAndTheSeedTheGameClock) {
-    PlayRig rig;
+    GameRig rig;
     fakes::FakeClock calibrationClock{100.0, 1.0 / 32};
     GameServices services{rig.screen, rig.keyboard, rig.speaker, rig.clock,
                           rig.random, rig.records,  rig.trap,    calibrationClock};
