@@ -71,7 +71,7 @@ LineEditor::Outcome LineEditor::handle(const Text& key) {
 void LineEditor::apply(EditorAction action, const Text& key) {
     switch (action) {
         case EditorAction::Character:
-            put(gatherCharacters(key.front()));
+            putTyped(gatherCharacters(key.front()));
             break;
         case EditorAction::Backspace:
             backspace();
@@ -121,26 +121,49 @@ void LineEditor::apply(EditorAction action, const Text& key) {
     }
 }
 
+// The next key already waiting, when it is a character key. Another key is kept for later,
+// never dropped.
+std::optional<char> LineEditor::waitingCharacter() {
+    if (pending_ || ended_) return std::nullopt;
+    Text key;
+    try {
+        key = keyboard_.pollKey();
+    } catch (const InputEnded&) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    if (key.empty()) return std::nullopt;
+    if (editorAction(key) != EditorAction::Character) {
+        pending_ = std::move(key);
+        return std::nullopt;
+    }
+    return key.front();
+}
+
 // Takes the character keys that are already waiting, so that a burst of typing costs one rewrite.
-// The first other key is kept for later, never dropped.
 Text LineEditor::gatherCharacters(char first) {
     Text group(1, first);
     while (group.size() < kMaxGroup) {
-        Text key;
-        try {
-            key = keyboard_.pollKey();
-        } catch (const InputEnded&) {
-            ended_ = true;
-            break;
-        }
-        if (key.empty()) break;
-        if (editorAction(key) != EditorAction::Character) {
-            pending_ = std::move(key);
-            break;
-        }
-        group += key.front();
+        const std::optional<char> next = waitingCharacter();
+        if (!next) break;
+        group += *next;
     }
     return group;
+}
+
+// Typed characters go in as far as the line has room. Those that do not fit are refused with
+// one beep, and so are the character keys waiting behind them: a paste fills the line to its
+// limit and beeps once, wherever its groups fall.
+void LineEditor::putTyped(std::string_view chars) {
+    const std::size_t room = kMaxLength - (insert_ ? line_.size() : cursor_);
+    if (chars.size() <= room) {
+        put(chars);
+        return;
+    }
+    if (room > 0) put(chars.substr(0, room));
+    screen_.beep();
+    while (waitingCharacter()) {
+    }
 }
 
 // Typed characters overwrite or insert at the cursor; a group that would make the line too long

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lineinput/EditorAction.hpp"
 #include "core/Keyboard.hpp"
-#include "screen/Screen.hpp"
 #include "core/Text.hpp"
+#include "lineinput/EditorAction.hpp"
+#include "screen/Screen.hpp"
 
 namespace zep {
 
@@ -40,7 +40,9 @@ private:
     std::optional<Text> nextKey();
     Outcome handle(const Text& key);
     void apply(EditorAction action, const Text& key);
+    std::optional<char> waitingCharacter();
     Text gatherCharacters(char first);
+    void putTyped(std::string_view chars);
     void put(std::string_view chars);
     void erase(std::size_t from, std::size_t count);
     void backspace();

@@ -181,15 +181,45 @@ TEST_F(LineInputTest, The256thCharacterIsRefusedAndBackspaceDeletesThe255th) {
     EXPECT_EQ(display.beeps, 1);
 }
 
-TEST_F(LineInputTest, AWaitingGroupThatWouldPassTheLimitIsRefusedWhole) {
-    type({std::string(250, 'a')});
-    pause();
-    type({"bcdefghij"});  // nine waiting keys, room for five
-    pause();
-    type({kEnter});
-
-    EXPECT_EQ(read(""), std::string(250, 'a'));
-    EXPECT_EQ(display.beeps, 1);
+// A paste fills the line to the limit wherever the groups of waiting keys fall, and what does
+// not fit is refused with one beep; the key after the paste still counts.
+TEST_F(LineInputTest, APasteFillsTheLineAndTheRestIsRefusedWithOneBeep) {
+    const struct {
+        const char* name;
+        std::vector<Text> before;
+        Text pasted;
+        Text value;
+    } cases[] = {
+        {"a thousand characters", {}, std::string(1000, 'x'), std::string(255, 'x')},
+        {"ten thousand characters", {}, std::string(10000, 'x'), std::string(255, 'x')},
+        {"room for five", {std::string(250, 'a')}, "bcdefghij", std::string(250, 'a') + "bcdef"},
+        {"overwriting from the start",
+         {"abc", kHome},
+         std::string(300, 'x'),
+         std::string(255, 'x')},
+        {"inserting at the start",
+         {std::string(250, 'a'), kHome, kIns},
+         "bcdefghij",
+         "bcdef" + std::string(250, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen fresh;
+        fakes::RecordingDisplay beeps;
+        fresh.setDisplay(&beeps);
+        fakes::ScriptedKeyboard keys;
+        for (const Text& key : c.before) {
+            if (key.front() == '\0') {
+                keys.type(key);
+            } else {
+                keys.typeText(key);
+            }
+        }
+        keys.idle(1);
+        keys.typeText(c.pasted + kEnter);
+        EXPECT_EQ(readLine(fresh, keys, ""), c.value);
+        EXPECT_EQ(beeps.beeps, 1);
+    }
 }
 
 TEST_F(LineInputTest, GrowingKeysAtTheLimitBeepButOverwritingStillWorks) {
