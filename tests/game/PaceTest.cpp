@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, PaceTuning,
                                            Costs{"SystemCallsTwiceAsDear", 300.0, 1800.0, 0.33},
                                            Costs{"SlowCpu", 600.0, 2000.0, 2.5},
                                            Costs{"ClockDearerThanAPass", 80'000.0, 900.0, 0.33}),
-                         [](const ::testing::TestParamInfo<Costs>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<Costs>& tested) {
+                             return tested.param.name;
                          });
 
 TEST(PaceTuningOfTheKeyboard, KeepsTheKeysTypedMeanwhileForThePollsAfterIt) {
