@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "fakes/RawPseudoTerminal.hpp"
 #include "keys/KeyDecoder.hpp"
 #include "terminal/TerminalKeyboard.hpp"
-#include "fakes/RawPseudoTerminal.hpp"
 
 namespace {
 

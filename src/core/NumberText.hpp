@@ -18,7 +18,9 @@ public:
     explicit NumberText(double) = delete;
 
     [[nodiscard]] const std::string& text() const noexcept { return text_; }
-    operator std::string_view() const noexcept { return text_; }  // NOLINT
+    // Implicit on purpose: a number text is written wherever a text is.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    operator std::string_view() const noexcept { return text_; }
 
 private:
     std::string text_;

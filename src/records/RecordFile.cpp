@@ -264,7 +264,7 @@ std::string RecordFile::finalTarget() const {
         if (n <= 0) failWriting(n < 0 ? errno : ENOENT, path);
         if (static_cast<std::size_t>(n) == link.size()) failWriting(ENAMETOOLONG, path);
         const std::string next(link.data(), static_cast<std::size_t>(n));
-        path = next.front() == '/' ? next : prefixOf(path) + next;
+        path = next.front() == '/' ? next : prefixOf(path).append(next);
     }
     failWriting(ELOOP, path);
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
+#include "core/Speaker.hpp"
 #include "sound/NoteTones.hpp"
 #include "sound/SharedTonePlayer.hpp"
-#include "core/Speaker.hpp"
 #include "sound/ToneDevice.hpp"
 
 namespace zep {

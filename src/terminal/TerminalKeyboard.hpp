@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "keys/KeyDecoder.hpp"
 #include "core/Keyboard.hpp"
+#include "keys/KeyDecoder.hpp"
 
 namespace zep {
 

@@ -130,7 +130,7 @@ std::string sgrParameters(std::uint8_t attribute) {
 }
 
 TerminalPainter::TerminalPainter(TerminalDialect dialect) noexcept : dialect_(dialect) {
-    out_.reserve(16 * 1024);
+    out_.reserve(std::size_t{16} * 1024);
 }
 
 void TerminalPainter::invalidate() noexcept {

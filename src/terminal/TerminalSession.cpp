@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -52,10 +53,10 @@ struct SessionState {
     stack_t previousStack{};
 };
 
-SessionState state;  // NOLINT: shared with the signal handlers by necessity
+SessionState state;  // shared with the signal handlers by necessity
 
 // The handlers' alternate stack, so that a stack overflow can still restore the terminal.
-alignas(16) std::array<char, 64 * 1024> alternateStack;  // NOLINT
+alignas(16) std::array<char, std::size_t{64} * 1024> alternateStack;
 
 // A fixed buffer that handlers can fill without allocating.
 class SignalSafeText {
@@ -186,7 +187,7 @@ void onStop(int signal) {
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, signal);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // the process has a tone thread
     raise(signal);
     setDisposition(signal, onStop, SA_RESTART);
     if (active) onContinue(SIGCONT);

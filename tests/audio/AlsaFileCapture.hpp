@@ -22,11 +22,12 @@ protected:
             << "\"; format \"wav\" }\n";
         // ALSA reads its configuration at its first call in the process.
         const std::string path = "/usr/share/alsa/alsa.conf:" + (dir_ / "capture.conf").string();
-        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+        // No other thread runs while a test sets up or tears down.
+        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
     }
 
     void TearDown() override {
-        unsetenv("ALSA_CONFIG_PATH");
+        unsetenv("ALSA_CONFIG_PATH");  // NOLINT(concurrency-mt-unsafe)
         std::filesystem::remove_all(dir_);
     }
 

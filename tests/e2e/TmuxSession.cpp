@@ -32,6 +32,7 @@ std::string runProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -240,7 +241,7 @@ bool TmuxSession::available() {
     return !runProgram({"tmux", "-V"}).empty();
 }
 
-TmuxSession::TmuxSession(TmuxOptions options) {
+TmuxSession::TmuxSession(const TmuxOptions& options) {
     static std::atomic<int> counter{0};
     socket_ = "zep-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 
@@ -264,16 +265,20 @@ TmuxSession::TmuxSession(TmuxOptions options) {
         args.insert(args.end(), {"-c", options.workingDirectory});
     }
     for (const auto& [name, value] : options.environment) {
-        args.insert(args.end(), {"-e", name + "=" + value});
+        args.insert(args.end(), {"-e", std::string(name).append("=").append(value)});
     }
     args.insert(args.end(), {"sh", "-c", script});
     (void)tmux(args);
 }
 
 TmuxSession::~TmuxSession() {
-    (void)tmux({"kill-server"});
-    std::remove(statusFile_.c_str());
-    std::remove((statusFile_ + ".tmp").c_str());
+    try {
+        (void)tmux({"kill-server"});
+        std::remove(statusFile_.c_str());
+        std::remove((statusFile_ + ".tmp").c_str());
+    } catch (...) {
+        // A destructor must not throw; at worst a stray server or file is left behind.
+    }
     rmdir(directory_.c_str());
 }
 

@@ -60,7 +60,7 @@ public:
 
     static bool available();
 
-    explicit TmuxSession(TmuxOptions options);
+    explicit TmuxSession(const TmuxOptions& options);
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
     ~TmuxSession();

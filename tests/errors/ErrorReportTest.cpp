@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "errors/ErrorReport.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
-#include "errors/ErrorReport.hpp"
 
 namespace zep {
 namespace {

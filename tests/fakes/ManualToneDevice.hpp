@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sound/ToneDevice.hpp"
 #include "fakes/RecordingToneOutput.hpp"
+#include "sound/ToneDevice.hpp"
 
 namespace zep::fakes {
 

@@ -28,9 +28,7 @@ public:
             take(static_cast<unsigned char>(c));
     }
 
-    [[nodiscard]] const Cell& at(int row, int column) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
+    [[nodiscard]] const Cell& at(int row, int column) const { return cells_[indexOf(row, column)]; }
     // Forgets what every cell shows, as a terminal whose content was changed behind our back.
     void scramble() {
         for (auto& cell : cells_)
@@ -86,8 +84,13 @@ private:
         }
     }
 
+    [[nodiscard]] std::size_t indexOf(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column - 1);
+    }
+
     void putGlyph() {
-        Cell& cell = cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
+        Cell& cell = cells_[indexOf(row_, column_)];
         cell = pen_;
         cell.glyph = glyph_;
         glyph_.clear();

@@ -148,7 +148,7 @@ TEST_F(LineInputTest, RejectedRepliesAreAskedForAgain) {
         SCOPED_TRACE("typed [" + typed + "]");
         Screen fresh;
         fakes::ScriptedKeyboard keys;
-        keys.typeText(typed + kEnter + "ok" + kEnter);
+        keys.typeText(Text(typed).append(kEnter).append("ok").append(kEnter));
         EXPECT_EQ(readLine(fresh, keys, "? "), "ok");
         EXPECT_EQ(fresh.rowText(3).substr(0, 15), "Redo from start");
     }

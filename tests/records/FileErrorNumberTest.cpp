@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "core/ProgramError.hpp"
 #include "records/FileErrorNumber.hpp"
@@ -20,9 +20,9 @@ class FileErrorNumber : public testing::TestWithParam<ErrnoCase> {};
 TEST_P(FileErrorNumber, MapsTheSystemFailure) {
     const ErrnoCase c = GetParam();
     EXPECT_EQ(fileErrorNumber(c.errnoValue, FileStep::OpeningForReading), c.reading)
-        << std::strerror(c.errnoValue);
+        << std::generic_category().message(c.errnoValue);
     EXPECT_EQ(fileErrorNumber(c.errnoValue, FileStep::Other), c.other)
-        << std::strerror(c.errnoValue);
+        << std::generic_category().message(c.errnoValue);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "audio/FractionalStep.hpp"
+#include "fakes/RecordingToneOutput.hpp"
 #include "sound/SharedTonePlayer.hpp"
 #include "sound/TonePlayer.hpp"
-#include "fakes/RecordingToneOutput.hpp"
 
 namespace zep {
 namespace {

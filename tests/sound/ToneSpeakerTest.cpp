@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/ToneSpeaker.hpp"
 #include "fakes/ManualToneDevice.hpp"
+#include "sound/ToneSpeaker.hpp"
 
 namespace zep {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "core/Cp437.hpp"
+#include "fakes/MiniTerminal.hpp"
 #include "screen/Screen.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
-#include "fakes/MiniTerminal.hpp"
 
 namespace zep {
 namespace {
