@@ -63,6 +63,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
     opterr = 0;
     optind = 0;  // 0 rather than 1 makes glibc start afresh, also after an earlier parse
     for (;;) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any other thread starts
         const int value = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
         if (value == -1) break;
         switch (value) {

@@ -19,6 +19,7 @@ CommandLine parse(std::initializer_list<const char*> words) {
     std::vector<std::string> storage{"zep"};
     storage.insert(storage.end(), words.begin(), words.end());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (std::string& word : storage)
         argv.push_back(word.data());
     argv.push_back(nullptr);
