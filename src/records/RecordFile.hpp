@@ -1,17 +1,26 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
+#include "records/Descriptor.hpp"
 #include "records/RecordStore.hpp"
+#include "records/ReplacementFile.hpp"
 
 namespace zep {
 
 // The record kept in a file, by default "rekord.dat" in the current directory (taken anew at
 // each opening). The file is open only inside one call.
+//
+// The record is only ever a regular file at that very name: a symbolic link there (wherever it
+// points, even nowhere), a directory, a FIFO or a device is a file that cannot be accessed
+// (error 75), and is neither read, written nor replaced.
 class RecordFile final : public RecordStore {
 public:
-    explicit RecordFile(std::string path = "rekord.dat");
+    explicit RecordFile(std::string path = "rekord.dat",
+                        TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible);
 
     RecordEntry readRecord() override;
     // Replaces the file whole: a failed write leaves the previous record in place.
@@ -21,17 +30,15 @@ public:
 private:
     [[nodiscard]] std::string readBytes() const;
     void writeBytes(const std::string& bytes) const;
-    void replaceRegularFile(const std::string& target, const std::string& bytes,
-                            const unsigned* keptMode) const;
-    void writeInPlace(const std::string& target, const std::string& bytes) const;
-    void writeToSpecialFile(const std::string& target, const std::string& bytes) const;
-    [[nodiscard]] std::string finalTarget() const;
+    void replaceRegularFile(const std::string& bytes, const struct stat* previous,
+                            Descriptor* previousFile) const;
+    void writeInPlace(Descriptor& file, const std::string& bytes) const;
 
     [[noreturn]] void failReading(int errnoValue, bool opening) const;
-    // `target` is the file being written, whose directory may be missing.
-    [[noreturn]] void failWriting(int errnoValue, const std::string& target) const;
+    [[noreturn]] void failWriting(int errnoValue) const;
 
     std::string path_;
+    TemporaryNaming naming_;
 };
 
 }  // namespace zep

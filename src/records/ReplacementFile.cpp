@@ -1,0 +1,167 @@
+#include "records/ReplacementFile.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <ctime>
+
+#include "records/Descriptor.hpp"
+
+namespace zep {
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string uniqueSuffix() {
+    static std::uint64_t counter = 0;
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40U) ^
+                        static_cast<std::uint64_t>(ts.tv_nsec) ^ (++counter << 20U);
+    std::string suffix;
+    for (int i = 0; i < 10; ++i, mix >>= 5U) {
+        suffix.push_back("abcdefghijklmnopqrstuvwxyz012345"[mix & 31U]);
+    }
+    return suffix;
+}
+
+// Writes every byte, through short writes; the errno of a failure, or 0.
+int writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;  // the medium takes no more
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The owner is kept where the process may give the file away (root, as a rule); otherwise at
+// least the group, where the process belongs to it. True when the owner was kept.
+bool keepOwner(int fd, const struct stat& previous) {
+    if (::fchown(fd, previous.st_uid, previous.st_gid) == 0) return true;
+    (void)::fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
+    return false;
+}
+
+// A file that now belongs to someone else than before loses its set-user-ID and set-group-ID
+// bits, as the kernel clears them when a file is written by another user than its owner.
+int keepOwnerAndMode(int fd, const struct stat& previous) {
+    mode_t mode = previous.st_mode & 07777U;
+    if (!keepOwner(fd, previous)) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int fill(int fd, const std::string& bytes, const struct stat* previous) {
+    if (previous != nullptr) {
+        if (const int e = keepOwnerAndMode(fd, *previous); e != 0) return e;
+    }
+    if (const int e = writeAll(fd, bytes); e != 0) return e;
+    // A file system that cannot sync (EINVAL) has nothing to report.
+    if (::fsync(fd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+// Links an unnamed file under `name`. Without the privilege that AT_EMPTY_PATH asks for, the
+// file's entry in /proc does the same.
+int linkUnnamed(int fd, const std::string& name) {
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+}
+
+// Makes the rename itself durable; the file is already replaced, so a failure is ignored.
+void syncDirectory(const std::string& directory) {
+    const Descriptor handle(
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.isOpen()) ::fsync(handle.get());
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(const std::string& target, TemporaryNaming naming)
+    : target_(target), directory_(directoryOf(target)), naming_(naming) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (!name_.empty() && !replaced_) ::unlink(name_.c_str());
+}
+
+WriteOutcome ReplacementFile::write(const std::string& bytes, const struct stat* previous) {
+    if (naming_ == TemporaryNaming::UnnamedWherePossible) {
+        const WriteOutcome unnamed = writeUnnamed(bytes, previous);
+        // Without a name the file is gone: one that could not be made or named is made again
+        // under a name, which also tells the true cause of a failure to create it.
+        if (!unnamed.creating) return unnamed;
+    }
+    return writeNamed(bytes, previous);
+}
+
+WriteOutcome ReplacementFile::writeUnnamed(const std::string& bytes, const struct stat* previous) {
+    // The kernel applies the umask to 0666, as for a named file.
+    Descriptor file(::open(directory_.empty() ? "." : directory_.c_str(),
+                           O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!file.isOpen()) return {errno, true};
+    if (const int e = fill(file.get(), bytes, previous); e != 0) return {e, false};
+    if (const int e = nameUnnamed(file.get()); e != 0) return {e, true};
+    return {file.close(), false};
+}
+
+int ReplacementFile::nameUnnamed(int fd) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = freshName();
+        const int e = linkUnnamed(fd, name);
+        if (e == EEXIST) continue;
+        if (e != 0) return e;
+        name_ = name;
+        removal_.emplace(name_);
+        return 0;
+    }
+    return EEXIST;
+}
+
+WriteOutcome ReplacementFile::writeNamed(const std::string& bytes, const struct stat* previous) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = freshName();
+        // The kernel applies the umask to 0666.
+        Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file.isOpen() && errno == EEXIST) continue;
+        if (!file.isOpen()) return {errno, true};
+        name_ = name;
+        removal_.emplace(name_);
+        if (const int e = fill(file.get(), bytes, previous); e != 0) return {e, false};
+        return {file.close(), false};
+    }
+    return {EEXIST, true};
+}
+
+int ReplacementFile::replace() {
+    if (::rename(name_.c_str(), target_.c_str()) != 0) return errno;
+    replaced_ = true;
+    removal_.reset();
+    syncDirectory(directory_);
+    return 0;
+}
+
+int overwriteInPlace(int fd, const std::string& bytes) {
+    if (::ftruncate(fd, 0) != 0) return errno;
+    return fill(fd, bytes, nullptr);
+}
+
+std::string ReplacementFile::freshName() const {
+    const std::string base = target_.substr(directory_.size());
+    return directory_ + "." + base + "." + uniqueSuffix();
+}
+
+}  // namespace zep

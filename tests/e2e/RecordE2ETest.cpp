@@ -1,0 +1,224 @@
+// The record file of the built game in a real terminal: what stands at its name, and a write
+// that a signal interrupts.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+namespace fs = std::filesystem;
+
+std::string gamePath() {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names in a directory, each with a link's text or a file's bytes.
+std::string listing(const fs::path& directory) {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        text += entry.path().filename().string() + ": ";
+        text += entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                   : readFile(entry.path());
+        text += "\n";
+    }
+    return text;
+}
+
+// A fresh directory per test, where the game keeps its record file.
+class RecordE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& c : name) {
+            if (c == '/') c = '-';
+        }
+        directory_ =
+            fs::temp_directory_path() / ("zep-record-e2e-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+
+    void TearDown() override {
+        tmux_.reset();
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    // Starts the game, leaves the title and walks the player toward the chaser, which ends play
+    // when they meet (or a hazard on the way does).
+    void playUntilGameOver(const std::string& prefix = {}) {
+        TmuxOptions options;
+        options.command = prefix + gamePath();
+        options.workingDirectory = directory_.string();
+        tmux_ = std::make_unique<TmuxSession>(options);
+        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+        tmux_->sendKeys({"x"});
+        std::optional<CapturedScreen> field;
+        ASSERT_TRUE(tmux_->waitFor(
+            [&](const CapturedScreen& screen) {
+                if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
+                field = screen;
+                return true;
+            },
+            seconds(10)))
+            << tmux_->capture().text();
+        const auto chaser = field->find("☺");
+        const auto player = field->find("☻");
+        if (player) {
+            std::vector<std::string> keys;
+            for (int row = player->first; row != chaser->first;
+                 row += chaser->first > row ? 1 : -1) {
+                keys.emplace_back(chaser->first > row ? "Down" : "Up");
+            }
+            for (int column = player->second; column != chaser->second;
+                 column += chaser->second > column ? 1 : -1) {
+                keys.emplace_back(chaser->second > column ? "Right" : "Left");
+            }
+            tmux_->sendKeys(keys);
+        }
+        ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
+    }
+
+    // The report's wait drops the keys of its short pause: a key is sent until one ends it.
+    std::optional<int> pressKeysUntilExit() const {
+        for (int attempt = 0; attempt < 25; ++attempt) {
+            tmux_->sendKeys({"x"});
+            if (auto status = tmux_->waitForExit(milliseconds(200))) return status;
+        }
+        return tmux_->exitStatus();
+    }
+
+    [[nodiscard]] fs::path at(const std::string& name) const { return directory_ / name; }
+
+    fs::path directory_;
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+// What a link named rekord.dat points to.
+struct LinkCase {
+    const char* name;
+    const char* target;
+    const char* content;  // of the target; null for none
+};
+
+class LinkNamedRecord : public RecordE2E, public ::testing::WithParamInterface<LinkCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkNamedRecord,
+                         ::testing::Values(LinkCase{"ARecord", "held.dat", "Eva\r\n 250 \r\n"},
+                                           LinkCase{"AFileThatIsNoRecord", "notes.txt",
+                                                    "the player's own notes\n"},
+                                           LinkCase{"Nothing", "missing.dat", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(LinkNamedRecord, EndsTheGameWithTheReportAndLeavesTheTargetAlone) {
+    const LinkCase& c = GetParam();
+    if (c.content != nullptr) std::ofstream(at(c.target), std::ios::binary) << c.content;
+    fs::create_symlink(c.target, at("rekord.dat"));
+    const std::string before = listing(directory_);
+
+    playUntilGameOver();
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Path/File access error")) << tmux_->capture().text();
+    EXPECT_EQ(listing(directory_), before);
+    EXPECT_EQ(pressKeysUntilExit(), 0);
+    EXPECT_EQ(listing(directory_), before);
+    EXPECT_FALSE(fs::exists(at(c.target)) && c.content == nullptr);
+}
+
+// The game's write of the default record (it finds no record file at game over) is held for
+// two seconds by strace at a chosen system call, and the test sends a signal to the game while
+// it waits there: a real signal from outside, handled by the game's own handlers.
+class InterruptedRecordWrite : public RecordE2E {
+protected:
+    void SetUp() override {
+        RecordE2E::SetUp();
+        if (IsSkipped()) return;
+        if (std::system((tracer("") + "true >/dev/null 2>&1").c_str()) != 0) {
+            GTEST_SKIP() << "strace cannot trace here";
+        }
+    }
+
+    // Only the system calls in `injections` stop the game; everything else runs at full speed.
+    static std::string tracer(const std::string& injections) {
+        return "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null " + injections + " ";
+    }
+
+    // The game runs as the child of strace, the wrapper shell's child.
+    [[nodiscard]] pid_t gamePid() const {
+        const int tracerPid = tmux_->programPid();
+        std::ifstream children("/proc/" + std::to_string(tracerPid) + "/task/" +
+                               std::to_string(tracerPid) + "/children");
+        pid_t pid = -1;
+        children >> pid;
+        return pid;
+    }
+
+    // True once the game holds a file of its directory open: the new record being written.
+    [[nodiscard]] bool writingInItsDirectory(pid_t pid) const {
+        std::error_code error;
+        const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (target.rfind(directory_.string() + "/", 0) == 0) return true;
+        }
+        return false;
+    }
+
+    // Plays until the write is held, then sends `signal` to the game.
+    void signalDuringTheWrite(const std::string& injections, int signal) {
+        playUntilGameOver(tracer(injections));
+        pid_t pid = -1;
+        ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+            pid = gamePid();
+            return pid > 0 && writingInItsDirectory(pid);
+        })) << listing(directory_);
+        ASSERT_EQ(::kill(pid, signal), 0);
+    }
+};
+
+// Where an unnamed file cannot be linked into place (as on a file system without them), the
+// new record is written to a named file, held here while it is synced, before its rename.
+TEST_F(InterruptedRecordWrite, SigtermDuringTheWriteOfANamedFileLeavesNothing) {
+    signalDuringTheWrite("-e inject=linkat:error=EPERM -e inject=fsync:delay_enter=2000000:when=2",
+                         SIGTERM);
+    EXPECT_TRUE(listing(directory_).find(".rekord.dat.") != std::string::npos)
+        << "the named file exists while the write is held";
+    EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
+    EXPECT_EQ(listing(directory_), "");
+    EXPECT_TRUE(tmux_->hasSetting("icanon"));
+    EXPECT_TRUE(tmux_->cursorVisible());
+}
+
+// An unnamed file has no name to leave behind, even when no handler can run.
+TEST_F(InterruptedRecordWrite, SigkillDuringTheWriteOfAnUnnamedFileLeavesNothing) {
+    signalDuringTheWrite("-e inject=fsync:delay_enter=2000000:when=1", SIGKILL);
+    EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGKILL);
+    EXPECT_EQ(listing(directory_), "");
+}
+
+}  // namespace
+}  // namespace zep::e2e
