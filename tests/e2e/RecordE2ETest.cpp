@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ struct LinkCase {
     const char* content;  // of the target; null for none
 };
 
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << "a link to " << c.target;
+}
+
 class LinkNamedRecord : public RecordE2E, public ::testing::WithParamInterface<LinkCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Targets, LinkNamedRecord,
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, LinkNamedRecord,
                                            LinkCase{"AFileThatIsNoRecord", "notes.txt",
                                                     "the player's own notes\n"},
                                            LinkCase{"Nothing", "missing.dat", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_P(LinkNamedRecord, EndsTheGameWithTheReportAndLeavesTheTargetAlone) {
     const LinkCase& c = GetParam();

@@ -34,9 +34,9 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Namings, Replacement,
                          testing::Values(TemporaryNaming::UnnamedWherePossible,
                                          TemporaryNaming::AlwaysNamed),
-                         [](const auto& info) {
-                             return info.param == TemporaryNaming::AlwaysNamed ? "Named"
-                                                                               : "Unnamed";
+                         [](const auto& param) {
+                             return param.param == TemporaryNaming::AlwaysNamed ? "Named"
+                                                                                : "Unnamed";
                          });
 
 TEST_P(Replacement, WritesAndReadsBackARecordAndLeavesNoTemporaryFile) {
