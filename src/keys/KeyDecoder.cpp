@@ -6,6 +6,14 @@
 
 namespace zep {
 
+namespace {
+
+// The parameter and intermediate bytes of a control sequence, 0x20 to 0x3f; '$' ends one.
+constexpr std::string_view kSequenceMiddle{" !\"#%&'()*+,-./0123456789:;<=>?"};
+constexpr std::string_view kStringEnds{"\x1b\x07\x18\x1a"};
+
+}  // namespace
+
 void KeyDecoder::feed(std::string_view bytes) {
     if (consumed_ > 0) {
         pending_.erase(0, consumed_);
@@ -15,7 +23,12 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 std::optional<Text> KeyDecoder::next(bool inputQuiet) {
-    while (consumed_ < pending_.size()) {
+    for (;;) {
+        if (skipping_ != Skipping::Nothing) skipOverlong();
+        if (consumed_ == pending_.size()) {
+            if (inputQuiet) skipping_ = Skipping::Nothing;  // quiet input has cut it short
+            return std::nullopt;
+        }
         const std::string_view rest = std::string_view(pending_).substr(consumed_);
         KeyMatch match = matchKey(rest);
         if (match.kind == KeyMatch::Kind::Partial) {
@@ -23,11 +36,34 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
             match = resolveCutSequence(rest);
         }
         consumed_ += match.length;
+        if (match.kind == KeyMatch::Kind::LongSequence) skipping_ = Skipping::Sequence;
+        if (match.kind == KeyMatch::Kind::LongString) skipping_ = Skipping::String;
+        if (match.deviceReply) dcsReply_ = std::string(*match.deviceReply);
         if (match.kind == KeyMatch::Kind::Complete && acceptKey(match.key)) {
             return std::move(match.key);
         }
     }
-    return std::nullopt;
+}
+
+// A sequence goes on with parameter and intermediate bytes and ends with its final byte, which
+// goes with it; any other byte ends it and is decoded as ever. A string ends with BEL, CAN or
+// SUB, which go with it, or before an Escape (an ESC \ left on its own is swallowed).
+void KeyDecoder::skipOverlong() {
+    const bool sequence = skipping_ == Skipping::Sequence;
+    const std::size_t end = sequence ? pending_.find_first_not_of(kSequenceMiddle, consumed_)
+                                     : pending_.find_first_of(kStringEnds, consumed_);
+    if (end == std::string::npos) {
+        consumed_ = pending_.size();
+        return;
+    }
+    skipping_ = Skipping::Nothing;
+    const char c = pending_[end];
+    const bool dropsEnd = sequence ? ((c >= 0x40 && c <= 0x7e) || c == '$') : c != '\x1b';
+    consumed_ = dropsEnd ? end + 1 : end;
+}
+
+std::optional<std::string> KeyDecoder::takeDcsReply() {
+    return std::exchange(dcsReply_, std::nullopt);
 }
 
 bool KeyDecoder::acceptKey(Text& key) {
@@ -44,6 +80,7 @@ void KeyDecoder::clear() noexcept {
     pending_.clear();
     consumed_ = 0;
     afterCarriageReturn_ = false;
+    skipping_ = Skipping::Nothing;
 }
 
 }  // namespace zep

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,15 @@ public:
 
     // Bytes are pending that `next` has not turned into keys; after `next` came back empty
     // they are an unfinished sequence waiting for more input or for quiet.
-    [[nodiscard]] bool hasPartial() const noexcept { return consumed_ < pending_.size(); }
+    [[nodiscard]] bool hasPartial() const noexcept {
+        return consumed_ < pending_.size() || skipping_ != Skipping::Nothing;
+    }
+
+    // The content of the last DCS string the terminal sent, between ESC P and ESC \ (for the
+    // reply to a request for the cursor style, "1$r2 q" or "0$r"), once: a second call finds
+    // nothing until another one has come. Control strings never come out as keys; a DCS string
+    // is recorded when `next` passes over it, so the keys typed before it come out first.
+    std::optional<std::string> takeDcsReply();
 
     // Drops every pending byte.
     void clear() noexcept;
@@ -45,11 +54,17 @@ public:
 private:
     // Applies the line-feed option; false when the key is to be dropped.
     bool acceptKey(Text& key);
+    // Drops the bytes of an overlong sequence or control string up to its end, or all of them.
+    void skipOverlong();
 
     Options options_;
     std::string pending_;
     std::size_t consumed_ = 0;
     bool afterCarriageReturn_ = false;
+    // The rest of an overlong sequence or string, still to be dropped as it comes.
+    enum class Skipping : std::uint8_t { Nothing, Sequence, String };
+    Skipping skipping_ = Skipping::Nothing;
+    std::optional<std::string> dcsReply_;
 };
 
 }  // namespace zep

@@ -10,6 +10,7 @@
 #include "core/Cp437.hpp"
 #include "core/Keys.hpp"
 #include "keys/BaseLetter.hpp"
+#include "keys/ControlString.hpp"
 
 namespace zep {
 
@@ -143,20 +144,22 @@ unsigned char byteAt(std::string_view bytes, std::size_t index) {
 }
 
 KeyMatch complete(std::size_t length, Text key) {
-    return {KeyMatch::Kind::Complete, length, std::move(key)};
+    return {KeyMatch::Kind::Complete, length, std::move(key), std::nullopt};
 }
 
 KeyMatch partial() {
-    return {KeyMatch::Kind::Partial, 0, {}};
+    return {KeyMatch::Kind::Partial, 0, {}, std::nullopt};
 }
 
 KeyMatch invalid(std::size_t length) {
-    return {KeyMatch::Kind::Invalid, length, {}};
+    return {KeyMatch::Kind::Invalid, length, {}, std::nullopt};
 }
 
-// An unfinished sequence waits for its end, unless it has grown too long to be a key.
+// An unfinished sequence waits for its end, unless it has grown too long to be a key: then its
+// bytes are dropped, and so is the rest of it as it comes.
 KeyMatch waitForMore(std::string_view bytes) {
-    return bytes.size() > kMaxSequenceLength ? invalid(bytes.size()) : partial();
+    if (bytes.size() <= kMaxSequenceLength) return partial();
+    return {KeyMatch::Kind::LongSequence, bytes.size(), {}, std::nullopt};
 }
 
 Text extended(ScanCode scanCode) {
@@ -306,23 +309,49 @@ KeyMatch matchLinuxFunctionKey(std::string_view bytes) {
     return invalid(kLength - 1);
 }
 
-// ESC [ ...: '$' ends a sequence here, since rxvt sends it as the final byte of Shift forms.
-KeyMatch matchControlSequence(std::string_view bytes) {
-    if (bytes.size() == kIntroLength) return partial();
-    if (bytes[kIntroLength] == '[') return matchLinuxFunctionKey(bytes);
+// Where the parts of a sequence after ESC [ or ESC O end: its parameter bytes, then its
+// intermediate bytes (parameter bytes among them are malformed, but belong to the sequence all
+// the same), then one final byte at `end`, or `end` is the size while the final byte is still
+// to come. '$' ends a sequence too: rxvt sends it as the final byte of Shift forms.
+struct SequenceParts {
+    std::size_t parametersEnd;
+    std::size_t end;
+};
+
+bool continuesSequence(char c) {
+    return (isParameterByte(c) || isIntermediateByte(c)) && c != '$';
+}
+
+SequenceParts sequenceParts(std::string_view bytes) {
     std::size_t end = kIntroLength;
     while (end < bytes.size() && isParameterByte(bytes[end]))
         ++end;
     const std::size_t parametersEnd = end;
-    while (end < bytes.size() && isIntermediateByte(bytes[end]) && bytes[end] != '$')
+    while (end < bytes.size() && continuesSequence(bytes[end]))
         ++end;
-    if (end == bytes.size()) return waitForMore(bytes);
-    const char final = bytes[end];
-    // A stray byte cuts the sequence: drop what came before it and decode it on its own.
-    if (!isFinalByte(final) && final != '$') return invalid(end);
-    if (end != parametersEnd) return complete(end + 1, {});
-    const auto parameterText = bytes.substr(kIntroLength, parametersEnd - kIntroLength);
-    return complete(end + 1, controlSequenceKey(parameterText, final));
+    return {parametersEnd, end};
+}
+
+// A sequence that has no key: unfinished, cut by a stray byte (what came before it is dropped
+// and the byte is decoded on its own), with intermediates, or longer than any key's, which is
+// dropped whole however it arrives. Nothing when the sequence may be a key.
+std::optional<KeyMatch> sequenceWithoutKey(std::string_view bytes, const SequenceParts& parts) {
+    if (parts.end == bytes.size()) return waitForMore(bytes);
+    const char final = bytes[parts.end];
+    if (!isFinalByte(final) && final != '$') return invalid(parts.end);
+    if (parts.end > kMaxSequenceLength || parts.end != parts.parametersEnd) {
+        return complete(parts.end + 1, {});
+    }
+    return std::nullopt;
+}
+
+KeyMatch matchControlSequence(std::string_view bytes) {
+    if (bytes.size() == kIntroLength) return partial();
+    if (bytes[kIntroLength] == '[') return matchLinuxFunctionKey(bytes);
+    const SequenceParts parts = sequenceParts(bytes);
+    if (auto match = sequenceWithoutKey(bytes, parts)) return *std::move(match);
+    const auto parameterText = bytes.substr(kIntroLength, parts.parametersEnd - kIntroLength);
+    return complete(parts.end + 1, controlSequenceKey(parameterText, bytes[parts.end]));
 }
 
 // Alt with a letter, a digit, '-' or '='; 0 for any other character.
@@ -376,18 +405,15 @@ Text singleShiftKey(std::string_view parameterText, char final) {
 
 KeyMatch matchSingleShift(std::string_view bytes) {
     if (bytes.size() == kIntroLength) return partial();
-    std::size_t end = kIntroLength;
-    while (end < bytes.size() && (isDigit(bytes[end]) || bytes[end] == ';'))
-        ++end;
-    if (end == bytes.size()) return waitForMore(bytes);
-    const char final = bytes[end];
-    if (isFinalByte(final)) {
-        return complete(end + 1,
-                        singleShiftKey(bytes.substr(kIntroLength, end - kIntroLength), final));
-    }
     // Escape and 'O' before a byte that starts no sequence: Alt+O.
-    if (end == kIntroLength) return complete(kIntroLength, extended(altScanCode('O')));
-    return invalid(end);
+    const char next = bytes[kIntroLength];
+    if (!isParameterByte(next) && !isFinalByte(next)) {
+        return complete(kIntroLength, extended(altScanCode('O')));
+    }
+    const SequenceParts parts = sequenceParts(bytes);
+    if (auto match = sequenceWithoutKey(bytes, parts)) return *std::move(match);
+    const auto parameterText = bytes.substr(kIntroLength, parts.parametersEnd - kIntroLength);
+    return complete(parts.end + 1, singleShiftKey(parameterText, bytes[parts.end]));
 }
 
 bool isControlByte(unsigned char byte) {
@@ -442,19 +468,28 @@ Text altForm(const Text& key) {
 // A match one Escape longer, for the Alt form of what follows the Escape.
 KeyMatch withAlt(KeyMatch match) {
     if (match.kind == KeyMatch::Kind::Partial) return match;
-    if (match.kind == KeyMatch::Kind::Invalid) return invalid(match.length + 1);
+    if (match.kind != KeyMatch::Kind::Complete) {
+        ++match.length;
+        return match;
+    }
     return complete(match.length + 1, altForm(match.key));
 }
 
 KeyMatch matchEscape(std::string_view bytes);
 
+bool isStringIntroducer(char c) {
+    return c == 'P' || c == 'X' || c == ']' || c == '_' || c == '^';
+}
+
 // Escape before a complete sequence is the Alt form of its key, as iTerm2, rxvt and the Linux
-// console send Alt (or Meta) with a cursor or function key; two Escapes before anything else
-// are Alt+Escape.
+// console send Alt (or Meta) with a cursor or function key. Before a control string it is the
+// Escape key, typed as the terminal's reply came; before anything else two Escapes are
+// Alt+Escape.
 KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
     const std::string_view inner = bytes.substr(1);
     if (inner.size() == 1) return partial();
     if (inner[1] == '[' || inner[1] == 'O') return withAlt(matchEscape(inner));
+    if (isStringIntroducer(inner[1])) return complete(1, Text(1, kEscape));
     return complete(2, extended(AltEscape));
 }
 
@@ -467,6 +502,11 @@ KeyMatch matchEscape(std::string_view bytes) {
     if (next == '[') return matchControlSequence(bytes);
     if (next == 'O') return matchSingleShift(bytes);
     if (next == kEscape) return matchEscapeAfterEscape(bytes);
+    if (isStringIntroducer(next)) {
+        if (startsControlString(bytes)) return matchControlString(bytes);
+        if (bytes.size() == 2) return partial();  // a reply may follow, or it is Alt+P or Alt+X
+    }
+    if (next == '\\') return complete(2, {});  // the end of a string whose start was dropped
     if (isControlByte(static_cast<unsigned char>(next))) {
         return complete(2, extended(altControlScanCode(static_cast<unsigned char>(next))));
     }
@@ -544,7 +584,10 @@ KeyMatch resolveCutSequence(std::string_view bytes) {
         return withAlt(resolveCutSequence(bytes.substr(1)));
     }
     if (bytes.size() == 1 && bytes[0] == kEscape) return complete(1, Text(1, kEscape));
-    if (bytes == std::string_view("\x1bO")) return complete(2, extended(altScanCode('O')));
+    if (bytes.size() == 2 && bytes[0] == kEscape && bytes[1] != '[') {
+        const ScanCode scanCode = altScanCode(bytes[1]);
+        return scanCode != None ? complete(2, extended(scanCode)) : complete(1, Text(1, kEscape));
+    }
     return invalid(bytes.size());
 }
 

@@ -1,14 +1,18 @@
 // Random bytes in two feeds, with and without quiet input between them: the decoder must never
 // crash, every key must be a one-byte key or 0 and a scan code, and quiet input must leave no
-// bytes pending.
+// bytes pending. Without quiet input between the feeds, the keys must be those of the bytes fed
+// at once: where a read splits the input never changes a key, nor lets a stray byte through.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "keys/KeyDecoder.hpp"
 
 namespace {
+
+using Keys = std::vector<zep::Text>;
 
 void checkKey(const zep::Text& key) {
     const bool character = key.size() == 1 && key[0] != '\0';
@@ -16,9 +20,11 @@ void checkKey(const zep::Text& key) {
     if (!character && !extended) std::abort();
 }
 
-void drain(zep::KeyDecoder& decoder, bool inputQuiet) {
-    while (auto key = decoder.next(inputQuiet))
+void drain(zep::KeyDecoder& decoder, bool inputQuiet, Keys& keys) {
+    while (auto key = decoder.next(inputQuiet)) {
         checkKey(*key);
+        keys.push_back(*key);
+    }
 }
 
 }  // namespace
@@ -29,13 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[1];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
+    const zep::KeyDecoder::Options options{.lineFeedIsEnter = (flags & 4U) != 0};
+    const bool quietBetween = (flags & 1U) != 0;
 
-    zep::KeyDecoder decoder({.lineFeedIsEnter = (flags & 4U) != 0});
+    zep::KeyDecoder decoder(options);
+    Keys keys;
     decoder.feed(bytes.substr(0, cut));
-    drain(decoder, (flags & 1U) != 0);
+    drain(decoder, quietBetween, keys);
     decoder.feed(bytes.substr(cut));
-    drain(decoder, (flags & 2U) != 0);
-    drain(decoder, true);
+    drain(decoder, (flags & 2U) != 0, keys);
+    drain(decoder, true, keys);
     if (decoder.hasPartial()) std::abort();
+
+    if (!quietBetween) {
+        zep::KeyDecoder whole(options);
+        Keys wholeKeys;
+        whole.feed(bytes);
+        drain(whole, (flags & 2U) != 0, wholeKeys);
+        drain(whole, true, wholeKeys);
+        if (wholeKeys != keys) std::abort();
+    }
     return 0;
 }

@@ -223,6 +223,8 @@ const std::vector<Case>& sequenceCases() {
         {"\x1b[E" "b", {chr('b')}},
         {"\x1b[[Zb", {chr('b')}},
         {"\x1b[1\rx", {chr('\r'), chr('x')}},
+        {"\x1b[1 2Ab", {chr('b')}},
+        {"\x1bO1 2Ab", {chr('b')}},
         {"\x1b[[\ry", {chr('\r'), chr('y')}},
         {"\x1bO5\x7fy", {chr(8), chr('y')}},
         {"\x1bO\r", {ext(scanCodeAfter(ScanCode::AltQ, 8)), chr('\r')}},
@@ -230,6 +232,26 @@ const std::vector<Case>& sequenceCases() {
         {"\x1bO2;5A" "a", {chr('a')}},
         {"\x1bO1;2;3A" "a", {chr('a')}},
         {"\x1bO1;99A" "a", {chr('a')}},
+        // Control strings, the terminal's replies among them, are never keys.
+        {"\x1bP1$r2 q\x1b\\" "a", {chr('a')}},
+        {"\x1bP0$r\x1b\\" "a", {chr('a')}},
+        {"\x1bP>|xterm(388)\x1b\\" "a", {chr('a')}},
+        {"\x1b]11;rgb:0000/0000/0000\x07" "a", {chr('a')}},
+        {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\" "a", {chr('a')}},
+        {"\x1b]l title\x1b\\" "a", {chr('a')}},
+        {"\x1b_Gi=1;OK\x1b\\" "a", {chr('a')}},
+        {"\x1b^pm\x07" "a", {chr('a')}},
+        {"\x1bX1sos\x1b\\" "a", {chr('a')}},
+        {"ab\x1bP1$r2 q\x1b\\cd", {chr('a'), chr('b'), chr('c'), chr('d')}},
+        {"\x1b\x1bP1$r2 q\x1b\\", {chr(27)}},
+        // A string cut short by an Escape or by CAN or SUB is dropped; a stray ST too.
+        {"\x1b]11;rgb\x1b[A", {ext(ScanCode::Up)}},
+        {"\x1bP1$r\x18" "a", {chr('a')}},
+        {"\x1b_G\x1a" "a", {chr('a')}},
+        {"\x1b\\" "a", {chr('a')}},
+        // Escape and P or X before anything but a reply's first byte is Alt with the letter.
+        {"\x1bPa", {ext(scanCodeAfter(ScanCode::AltQ, 9)), chr('a')}},
+        {"\x1bX\x1b[A", {ext(scanCodeAfter(ScanCode::AltZ, 1)), ext(ScanCode::Up)}},
         // Typed-ahead keys in one feed come out in order, none merged.
         {"ab\x1b[A\r", {chr('a'), chr('b'), ext(ScanCode::Up), chr('\r')}},
         {"\x1b[A\x1b[A\x1bOB", {ext(ScanCode::Up), ext(ScanCode::Up), ext(ScanCode::Down)}},
@@ -278,6 +300,13 @@ TEST(KeyDecoder, EndsACutSequenceOnlyOnceInputIsQuiet) {
         {"\x1b\x1bO", {ext(scanCodeAfter(ScanCode::AltQ, 8))}},
         {"\x1b\x1b[", {}},
         {"\x1b\x1b[1;3", {}},
+        {"\x1bP", {ext(scanCodeAfter(ScanCode::AltQ, 9))}},
+        {"\x1bX", {ext(scanCodeAfter(ScanCode::AltZ, 1))}},
+        {"\x1b]", {chr(27), chr(']')}},
+        {"\x1b_", {chr(27), chr('_')}},
+        {"\x1bP1$r2 q", {}},
+        {"\x1bP1$r2 q\x1b", {}},
+        {"\x1b]11;rgb:0", {}},
         {"\xc3", {}},
         {"\xf0\x9f\x98", {}},
         {"a\x1b", {chr('a'), chr(27)}},
@@ -303,11 +332,78 @@ TEST(KeyDecoder, QuietInputDoesNotCutACompleteKeyOrTheKeysBeforeAPartialOne) {
     EXPECT_EQ(show(drain(decoder, true)), show({ext(ScanCode::Up), chr('b')}));
 }
 
-TEST(KeyDecoder, DropsAnEndlessSequenceInsteadOfHoldingItsBytes) {
+TEST(KeyDecoder, DropsASequenceLongerThanAnyKeyWhole) {
     KeyDecoder decoder;
-    decoder.feed("\x1b[" + std::string(200, '1'));
+    decoder.feed("\x1b[" + std::string(70, '0') + "1;5Ab");
+    EXPECT_EQ(show(drain(decoder)), show({chr('b')}));
+}
+
+// An endless sequence is not held, and no byte of it ever comes out as a key.
+TEST(KeyDecoder, DropsAnEndlessSequenceAndSkipsItsRest) {
+    const std::vector<Case> cases = {
+        {"1;5Ab", {chr('b')}},
+        {"\rb", {chr('\r'), chr('b')}},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.feed("\x1b[" + std::string(200, '1'));
+        EXPECT_TRUE(drain(decoder).empty());
+        decoder.feed(std::string(100, '2'));
+        EXPECT_TRUE(drain(decoder).empty());
+        decoder.feed(c.bytes);
+        EXPECT_EQ(show(drain(decoder)), show(c.keys)) << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(decoder.hasPartial());
+    }
+}
+
+TEST(KeyDecoder, KeepsTheLastDcsReplyOnceForTheTerminal) {
+    KeyDecoder decoder;
+    decoder.feed("a\x1bP1$r2 q\x1b\\b");
+    EXPECT_EQ(decoder.next(), chr('a'));
+    EXPECT_EQ(decoder.takeDcsReply(), std::nullopt);  // not passed over yet
+    EXPECT_EQ(decoder.next(), chr('b'));
+    EXPECT_EQ(decoder.takeDcsReply(), "1$r2 q");
+    EXPECT_EQ(decoder.takeDcsReply(), std::nullopt);
+
+    decoder.feed("\x1bP0$r\x1b\\\x1b]11;rgb:0/0/0\x07");
     EXPECT_TRUE(drain(decoder).empty());
+    EXPECT_EQ(decoder.takeDcsReply(), "0$r");  // an OSC string is no DCS reply
+}
+
+// A string too long to hold is skipped as it comes, up to its end, without a key from it.
+TEST(KeyDecoder, SkipsAnOverlongControlStringToItsEnd) {
+    const std::vector<Case> cases = {
+        {"\x07"
+         "ab",
+         {chr('a'), chr('b')}},
+        {"\x1b\\"
+         "ab",
+         {chr('a'), chr('b')}},
+        {"\x18"
+         "ab",
+         {chr('a'), chr('b')}},
+        {"\x1b[A", {ext(ScanCode::Up)}},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.feed("\x1b]" + std::string(5000, 'x'));
+        EXPECT_TRUE(drain(decoder).empty());
+        decoder.feed(std::string(300, 'x'));
+        EXPECT_TRUE(drain(decoder).empty());
+        EXPECT_TRUE(decoder.hasPartial());
+        decoder.feed(c.bytes);
+        EXPECT_EQ(show(drain(decoder)), show(c.keys)) << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(decoder.hasPartial()) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(KeyDecoder, QuietInputEndsTheSkippingOfAnOverlongString) {
+    KeyDecoder decoder;
+    decoder.feed("\x1bP1" + std::string(5000, 'x'));
+    EXPECT_TRUE(drain(decoder, true).empty());
     EXPECT_FALSE(decoder.hasPartial());
+    decoder.feed("c");
+    EXPECT_EQ(show(drain(decoder)), show({chr('c')}));
 }
 
 TEST(KeyDecoder, LineFeedIsEnterWhenAskedFor) {
