@@ -64,6 +64,9 @@ public:
         }
     }
 
+    // Everything the program has written so far.
+    [[nodiscard]] const std::string& output() const { return output_; }
+
     void type(std::string_view keys) const {
         static_cast<void>(::write(master_, keys.data(), keys.size()));
     }

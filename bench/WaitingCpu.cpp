@@ -1,14 +1,16 @@
-// Processor time the game uses while it waits for a person: on the title and, after the chaser
-// has caught the idle player, on the game-over wait for a key. Read from /proc over 3 s each,
-// with the game on a pseudo-terminal of 80x25.
+// The game played from outside with no keys, on a pseudo-terminal of 80x25: the processor time
+// it uses while it waits for a person (on the title and, after the chaser has caught the idle
+// player, on the game-over wait for a key; the scheduler's run time of all its threads over
+// 3 s each), and the points a
+// second that survival gave in that game.
 //
 //   zep_bench_waiting [game]
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,31 +21,37 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// User and system time of every thread of `pid`, in clock ticks.
-long processorTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Fields after the command name in parentheses: the state is field 3, utime 14, stime 15.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long user = 0;
-    long system = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) user = std::stol(field);
-        if (number == 15) system = std::stol(field);
+// Nanoseconds that every thread of `pid` has run, from the scheduler's statistics.
+double runNanoseconds(pid_t pid) {
+    double total = 0.0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream in(task.path() / "schedstat");
+        double ran = 0.0;
+        if (in >> ran) total += ran;
     }
-    return user + system;
+    return total;
 }
 
 // Percent of one core used over `period`, reading the terminal meanwhile.
 double percentOfACore(zep::bench::PtyChild& child, milliseconds period) {
-    const long before = processorTicks(child.pid());
+    const double before = runNanoseconds(child.pid());
     const auto start = std::chrono::steady_clock::now();
     child.drain(period);
-    const long after = processorTicks(child.pid());
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const auto ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return 100.0 * static_cast<double>(after - before) / ticksPerSecond / spent.count();
+    const double after = runNanoseconds(child.pid());
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return 100.0 * (after - before) / spent.count();
+}
+
+// The score shown after "TVOJE SCORE:", read past the escape sequences between the two texts.
+double shownScore(const std::string& output) {
+    std::size_t at = output.rfind("TVOJE SCORE:");
+    if (at == std::string::npos) return -1.0;
+    at += 12;
+    while (at < output.size() && output[at] == '\x1b') {
+        at = output.find_first_of("ABCDHJKfmr", at + 2);  // the end of a control sequence
+        at = at == std::string::npos ? output.size() : at + 1;
+    }
+    return std::strtod(output.c_str() + at, nullptr);
 }
 
 }  // namespace
@@ -64,10 +72,17 @@ int main(int argc, char* argv[]) {
     std::printf("title wait:     %5.2f %% of a core over 3 s\n",
                 percentOfACore(child, milliseconds(3000)));
     child.type("x");
-    if (!child.readUntil("bodu.", milliseconds(120000))) {
+    const auto typed = std::chrono::steady_clock::now();
+    if (!child.readUntil("GAME OVER", milliseconds(120000))) {
         std::fprintf(stderr, "no game over\n");
         return 1;
     }
+    // Play began after the one-second calibration.
+    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - typed;
+    if (!child.readUntil("bodu.", milliseconds(5000))) return 1;
+    const double score = shownScore(child.output());
+    std::printf("survival:       %.0f points in %.1f s of play: %.0f points a second\n", score,
+                played.count() - 1.0, (score - 100.0) / (played.count() - 1.0));
     child.drain(milliseconds(500));  // the note of game over ends
     std::printf("game-over wait: %5.2f %% of a core over 3 s\n",
                 percentOfACore(child, milliseconds(3000)));

@@ -19,7 +19,8 @@ public:
     // The key waiting, or the empty text; never waits. Raises InputEnded once input has ended
     // and no key is left.
     virtual Text pollKey() = 0;
-    // Waits for the next key (line input, the error report's pause). Raises InputEnded.
+    // Waits for the next key (the title, the wait after game over, line input, the error
+    // report's pause). Raises InputEnded.
     virtual Text waitKey() = 0;
     // Drops every key typed ahead.
     virtual void discardWaitingKeys() = 0;

@@ -27,8 +27,8 @@ SystemClock::SystemClock() {
 }
 
 Single SystemClock::secondsSinceMidnight() {
-    // A real system call, not the vDSO: the calibration loop reads the clock once per pass, and
-    // a kernel round trip per pass keeps the one-second count far below 2^24 on fast machines.
+    // A real system call, not the vDSO. The game gives each calibration reading busy work that
+    // sets its cost; the kernel round trip keeps even a bare one-second count below 2^24.
     timespec ts{};
     syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts);
     const auto utcSeconds = static_cast<std::int64_t>(ts.tv_sec);
