@@ -88,8 +88,10 @@ private:
     [[noreturn]] static void execute(const std::vector<std::string>& argv,
                                      const std::string& directory) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked child has only this thread
         ::setenv("TERM", "xterm-256color", 1);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
