@@ -88,8 +88,8 @@ BENCHMARK(BM_PaintMovedGlyph);
 void BM_PresentMovedGlyph(benchmark::State& state) {
     const int sink = open("/dev/null", O_RDWR | O_CLOEXEC);
     {
-        zep::TerminalSession session(sink, sink);
-        zep::TerminalDisplay display(session);
+        zep::TerminalSession session(sink, sink, {});
+        zep::TerminalDisplay display(session, zep::GlyphSet::Unicode);
         zep::Screen screen(&display);
         drawPlayfield(screen);
         std::size_t unused = 0;

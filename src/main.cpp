@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "app/CommandLine.hpp"
@@ -17,6 +18,9 @@
 #include "game/ProgramLoop.hpp"
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
+#include "terminal/GlyphSet.hpp"
+#include "terminal/StandardDescriptors.hpp"
+#include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 #include "terminal/TerminalSession.hpp"
@@ -24,11 +28,15 @@
 namespace {
 
 int play(const zep::PlayOptions& options) {
-    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-    zep::TerminalDisplay display(session);
+    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
+    const zep::GlyphSet glyphs = options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfLocale();
+    zep::TerminalDisplay display(session, glyphs);
     zep::Screen screen(&display);
     zep::TerminalKeyboard terminalKeys(STDIN_FILENO);
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
+    terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
+    terminalKeys.setCursorStyleHook(
+        [&session](std::optional<int> style) { session.takeCursorStyle(style); });
     zep::SystemClock clock;
     zep::SpinningWork busyWork;
     zep::PacedClock calibrationClock(clock, busyWork);
@@ -57,6 +65,7 @@ int play(const zep::PlayOptions& options) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    zep::openNullOnClosedStandardDescriptors();
     // Help, the version and a usage error are answered before the terminal or the sound is touched.
     const zep::CommandLine line = zep::parseCommandLine(argc, argv);
     if (const auto status = zep::answerCommandLine(line, stdout, stderr)) return *status;

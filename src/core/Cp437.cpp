@@ -32,6 +32,29 @@ constexpr std::u32string_view kGlyphs =
 
 static_assert(kGlyphs.size() == 256);
 
+// The 7-bit stand-in of every code, sixteen codes a row, for terminals that cannot show the
+// glyphs. The game's own four are chosen to be told apart at a glance: the chaser 'X', the
+// player '@', a heart '*' and a hazard '!'; the rest is the nearest ASCII character.
+constexpr std::string_view kAsciiStandIns =
+    " X@*+%^o#o#oodd*"
+    "><|!PS=|^v><L-^v"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ":%#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#_||\""
+    "aBGnEoutOOOd8oen"
+    "=+><||/~o..vn2# ";
+
+static_assert(kAsciiStandIns.size() == 256);
+
 struct Reverse {
     char32_t character;
     std::uint8_t code;
@@ -61,6 +84,10 @@ static_assert(allDistinct(), "two codes share one glyph");
 
 char32_t cp437ToUnicode(std::uint8_t code) noexcept {
     return kGlyphs[code];
+}
+
+char cp437ToAscii(std::uint8_t code) noexcept {
+    return kAsciiStandIns[code];
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) noexcept {

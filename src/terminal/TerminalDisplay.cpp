@@ -13,18 +13,18 @@ constexpr int kMinimumRows = kScreenRows - 1;
 
 }  // namespace
 
-std::string tooSmallMessage(TerminalSize size) {
+std::string TerminalDisplay::tooSmallMessage(TerminalSize size) {
     return "zep needs a terminal of at least " + std::to_string(kScreenColumns) + " columns and " +
            std::to_string(kMinimumRows) + " rows (this one is " + std::to_string(size.columns) +
            " x " + std::to_string(size.rows) + "). Please enlarge it.";
 }
 
-bool fitsGame(TerminalSize size) noexcept {
+bool TerminalDisplay::fitsGame(TerminalSize size) noexcept {
     return size.columns >= kScreenColumns && size.rows >= kMinimumRows;
 }
 
-TerminalDisplay::TerminalDisplay(TerminalSession& session)
-    : session_(session), painter_(session.dialect()) {
+TerminalDisplay::TerminalDisplay(TerminalSession& session, GlyphSet glyphs)
+    : session_(session), painter_(session.capabilities(), glyphs) {
     adoptSize();
 }
 
@@ -33,8 +33,9 @@ void TerminalDisplay::present(const Screen& screen) {
     if (TerminalSession::takeResize()) adoptSize();
     if (!fitsGame(size_)) waitUntilLargeEnough();
     if (clearFirst_) {
-        // Whatever the message left behind, also beyond the game's 80x25, goes.
-        send("\x1b[0m\x1b[H\x1b[2J");
+        // Whatever the message left behind, also beyond the game's 80x25, goes (a painter
+        // that erases whole frames does that itself).
+        if (!painter_.erasesWholeFrames()) send("\x1b[0m\x1b[H\x1b[2J");
         clearFirst_ = false;
     }
     send(painter_.paint(screen));
@@ -59,13 +60,14 @@ void TerminalDisplay::adoptSize() {
 }
 
 // Shows the message (wrapped by the terminal, so autowrap goes on for it) and waits for
-// resizes until the game fits again.
+// resizes until the game fits again. Keys typed meanwhile were typed blind: they are dropped.
 void TerminalDisplay::waitUntilLargeEnough() {
     while (!fitsGame(size_)) {
         send("\x1b[0m\x1b[H\x1b[2J\x1b[?7h" + tooSmallMessage(size_) + "\x1b[?7l\x1b[?25l");
         TerminalSession::waitForResize();
         adoptSize();
     }
+    session_.discardInput();
     clearFirst_ = true;
 }
 

@@ -4,17 +4,19 @@
 #include <string_view>
 
 #include "screen/Display.hpp"
+#include "terminal/GlyphSet.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
 
 namespace zep {
 
-// Shows the screen model on the session's output terminal. Each `present` sends only what
-// changed, in one write, before it returns. A terminal smaller than 80x24 gets a message
-// instead, and `present` waits until it is large enough; any resize redraws everything.
+// Shows the screen model on the session's output terminal, with the session's capabilities
+// and the given glyph set. Each `present` sends only what changed, in one write, before it
+// returns. A terminal smaller than 80x24 gets a message instead, and `present` waits until it
+// is large enough, dropping the keys typed meanwhile; any resize redraws everything.
 class TerminalDisplay final : public Display {
 public:
-    explicit TerminalDisplay(TerminalSession& session);
+    TerminalDisplay(TerminalSession& session, GlyphSet glyphs);
 
     void present(const Screen& screen) override;
     void beep() override;
@@ -24,6 +26,11 @@ public:
     void refreshIfResized();
 
 private:
+    // Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).
+    static bool fitsGame(TerminalSize size) noexcept;
+    // The message shown on a terminal too small for the game, in plain words.
+    static std::string tooSmallMessage(TerminalSize size);
+
     void adoptSize();
     void waitUntilLargeEnough();
     void send(std::string_view bytes);
@@ -34,11 +41,5 @@ private:
     const Screen* last_ = nullptr;
     bool clearFirst_ = false;
 };
-
-// The message shown on a terminal too small for the game, in plain words.
-std::string tooSmallMessage(TerminalSize size);
-
-// Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).
-bool fitsGame(TerminalSize size) noexcept;
 
 }  // namespace zep

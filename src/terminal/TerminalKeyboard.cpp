@@ -44,6 +44,7 @@ Text TerminalKeyboard::waitKey() {
 
 void TerminalKeyboard::discardWaitingKeys() {
     decoder_.clear();
+    (void)replies_.release();
     arrivalUnstamped_ = false;
     if (inputIsTerminal_) {
         ::tcflush(fd_, TCIFLUSH);
@@ -62,8 +63,13 @@ void TerminalKeyboard::readOnce() {
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
-        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        decoder_.feed(
+            replies_.filter(std::string_view(chunk.data(), static_cast<std::size_t>(count))));
         arrivalUnstamped_ = true;
+        if (replies_.answered() && !styleReported_) {
+            styleReported_ = true;
+            if (cursorStyleHook_) cursorStyleHook_(replies_.style());
+        }
         return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
@@ -74,19 +80,25 @@ void TerminalKeyboard::readOnce() {
 
 std::optional<Text> TerminalKeyboard::nextKey() {
     if (auto key = decoder_.next()) return key;
-    if (!decoder_.hasPartial()) return std::nullopt;
-    if (ended_) return decoder_.next(true);
-    const TimePoint now = now_();
-    if (arrivalUnstamped_) {
-        lastArrival_ = now;
-        arrivalUnstamped_ = false;
+    if (!holdsPartial()) return std::nullopt;
+    if (!ended_) {
+        const TimePoint now = now_();
+        if (arrivalUnstamped_) {
+            lastArrival_ = now;
+            arrivalUnstamped_ = false;
+        }
+        if (now - lastArrival_ < KeyDecoder::kEscapeQuietTime) return std::nullopt;
     }
-    if (now - lastArrival_ < KeyDecoder::kEscapeQuietTime) return std::nullopt;
+    // Quiet (or ended): a reply's start that was held back is keys after all.
+    if (replies_.holding()) {
+        decoder_.feed(replies_.release());
+        if (auto key = decoder_.next()) return key;
+    }
     return decoder_.next(true);
 }
 
 int TerminalKeyboard::millisecondsUntilQuiet() const {
-    if (!decoder_.hasPartial()) return -1;
+    if (!holdsPartial()) return -1;
     const auto left = KeyDecoder::kEscapeQuietTime - (now_() - lastArrival_);
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));
@@ -94,20 +106,30 @@ int TerminalKeyboard::millisecondsUntilQuiet() const {
 
 void TerminalKeyboard::waitForInput() {
     const int untilQuiet = millisecondsUntilQuiet();
-    pollfd input{.fd = fd_, .events = POLLIN, .revents = 0};
-    const int ready = ::poll(&input, 1, untilQuiet < 0 ? kWaitHookPeriodMs : untilQuiet);
-    if (ready > 0) {
-        // A terminal that hung up reads 0 bytes, like one with no key waiting: only poll()
-        // tells the two apart. The bytes still held are read before the end counts.
-        constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
-        if ((input.revents & kGone) != 0) hungUp_ = true;
+    const int idle = wakeFd_ >= 0 ? -1 : kWaitHookPeriodMs;
+    std::array<pollfd, 2> watched{pollfd{.fd = fd_, .events = POLLIN, .revents = 0},
+                                  pollfd{.fd = wakeFd_, .events = POLLIN, .revents = 0}};
+    const nfds_t count = wakeFd_ >= 0 ? 2 : 1;
+    const int ready = ::poll(watched.data(), count, untilQuiet < 0 ? idle : untilQuiet);
+    if (ready < 0 && errno != EINTR) {
+        ended_ = true;  // poll() itself failed: waiting again would spin
         return;
     }
-    if (ready == 0 || errno == EINTR) {
+    // A terminal that hung up reads 0 bytes, like one with no key waiting: only poll()
+    // tells the two apart. The bytes still held are read before the end counts.
+    constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+    if (ready > 0 && (watched[0].revents & kGone) != 0) hungUp_ = true;
+    const bool woken = ready > 0 && (watched[1].revents & POLLIN) != 0;
+    if (woken) drainWakeSource();
+    if (ready <= 0 || woken) {
         if (waitHook_) waitHook_();
-        return;
     }
-    ended_ = true;  // poll() itself failed: waiting again would spin
+}
+
+void TerminalKeyboard::drainWakeSource() const {
+    std::array<char, 64> sink{};
+    while (::read(wakeFd_, sink.data(), sink.size()) > 0) {
+    }
 }
 
 bool TerminalKeyboard::readable() const {

@@ -8,6 +8,7 @@
 
 #include "core/Keyboard.hpp"
 #include "keys/KeyDecoder.hpp"
+#include "terminal/CursorStyleReply.hpp"
 
 namespace zep {
 
@@ -27,13 +28,21 @@ public:
 
     // Makes one read at most when no decoded key is waiting.
     Text pollKey() override;
-    // Sleeps in poll() until a key arrives, running the wait hook on every wake-up without
-    // input (a signal, or every 100 ms) so that a resize is handled while the player types.
+    // Sleeps in poll() until a key arrives, running the wait hook whenever the wake source has
+    // bytes or a signal interrupts the wait, so that a resize is handled while nobody types.
     Text waitKey() override;
     // Drops the decoded keys, the pending bytes and what the terminal or pipe holds.
     void discardWaitingKeys() override;
 
     void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+    // A descriptor that becomes readable when the wait hook has work (a resize); its bytes are
+    // drained before the hook runs. Without one the hook also runs every 100 ms.
+    void setWakeSource(int fd) noexcept { wakeFd_ = fd; }
+    // Called once with the terminal's cursor style (DECSCUSR number, or nullopt when the
+    // terminal has none) when its reply to the question comes in.
+    void setCursorStyleHook(std::function<void(std::optional<int>)> hook) {
+        cursorStyleHook_ = std::move(hook);
+    }
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
@@ -45,6 +54,10 @@ private:
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet() const;
     void waitForInput();
+    void drainWakeSource() const;
+    [[nodiscard]] bool holdsPartial() const noexcept {
+        return decoder_.hasPartial() || replies_.holding();
+    }
     [[nodiscard]] bool readable() const;
 
     int fd_;
@@ -56,8 +69,12 @@ private:
     // seen, so that the clock is read only while one is pending.
     bool arrivalUnstamped_ = false;
     TimePoint lastArrival_{};
+    int wakeFd_ = -1;
+    bool styleReported_ = false;
+    CursorStyleReply replies_;
     KeyDecoder decoder_;
     std::function<void()> waitHook_;
+    std::function<void(std::optional<int>)> cursorStyleHook_;
 };
 
 }  // namespace zep

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
-
-#include "core/Cp437.hpp"
+#include <utility>
 
 namespace zep {
 namespace {
@@ -14,42 +14,6 @@ constexpr std::array<int, 8> kAnsiOfPalette = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A cell moved over rather than redrawn only when the gap is this short.
 constexpr int kLongestBridge = 4;
-
-struct GlyphTable {
-    std::array<std::array<char, 4>, 256> bytes{};
-    std::array<std::uint8_t, 256> length{};
-};
-
-// A code point that a terminal would act on instead of showing (C0, DEL, C1) or that UTF-8
-// cannot carry is shown as '?': the grid must never reach the terminal as control codes.
-bool isShowable(char32_t point) noexcept {
-    return point >= 0x20 && !(point >= 0x7F && point <= 0x9F) &&
-           !(point >= 0xD800 && point <= 0xDFFF) && point <= 0x10FFFF;
-}
-
-std::size_t encodeUtf8(char32_t point, std::array<char, 4>& out) noexcept {
-    auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
-    if (point < 0x80) {
-        out[0] = byte(point);
-        return 1;
-    }
-    if (point < 0x800) {
-        out[0] = byte(0xC0 | (point >> 6));
-        out[1] = byte(0x80 | (point & 0x3F));
-        return 2;
-    }
-    if (point < 0x10000) {
-        out[0] = byte(0xE0 | (point >> 12));
-        out[1] = byte(0x80 | ((point >> 6) & 0x3F));
-        out[2] = byte(0x80 | (point & 0x3F));
-        return 3;
-    }
-    out[0] = byte(0xF0 | (point >> 18));
-    out[1] = byte(0x80 | ((point >> 12) & 0x3F));
-    out[2] = byte(0x80 | ((point >> 6) & 0x3F));
-    out[3] = byte(0x80 | (point & 0x3F));
-    return 4;
-}
 
 // Rows are compared as bytes: the common frame changes one or two cells of 2000.
 static_assert(std::has_unique_object_representations_v<Cell>);
@@ -65,20 +29,6 @@ bool sameRow(const ScreenRow& a, const ScreenRow& b) noexcept {
         difference |= wordA ^ wordB;
     }
     return difference == 0;
-}
-
-const GlyphTable& glyphTable() {
-    static const GlyphTable table = [] {
-        GlyphTable built;
-        for (int code = 0; code < 256; ++code) {
-            char32_t point = cp437ToUnicode(static_cast<std::uint8_t>(code));
-            if (!isShowable(point)) point = U'?';
-            const auto index = static_cast<std::size_t>(code);
-            built.length[index] = static_cast<std::uint8_t>(encodeUtf8(point, built.bytes[index]));
-        }
-        return built;
-    }();
-    return table;
 }
 
 void appendNumber(std::string& out, int value) {
@@ -106,20 +56,37 @@ bool blinks(std::uint8_t attribute) {
     return (attribute & 0x80) != 0;
 }
 
-std::string_view shapeSequence(TerminalDialect dialect, CursorShape shape) {
-    // Terminals have no half-height block: a full block stands for it, both blinking.
-    if (dialect == TerminalDialect::LinuxConsole) {
-        return shape == CursorShape::Underline ? "\x1b[?2c" : "\x1b[?4c";
-    }
-    return shape == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+// Spaces show nothing but their background; NUL is drawn as a space too.
+bool isBlank(const Cell& cell) noexcept {
+    return cell.code == ' ' || cell.code == 0;
 }
+
+int backgroundOf(std::uint8_t attribute) noexcept {
+    return (attribute >> 4) & 7;
+}
+
+// Two cells the player cannot tell apart: equal, or blanks on the same background.
+bool looksSame(const Cell& a, const Cell& b) noexcept {
+    return a == b ||
+           (isBlank(a) && isBlank(b) && backgroundOf(a.attribute) == backgroundOf(b.attribute));
+}
+
+// The background that most blank cells of the shown rows have.
+int commonBlankBackground(const Screen& screen, int rows) noexcept {
+    std::array<int, 8> blanks{};
+    for (int row = 1; row <= rows; ++row) {
+        for (const Cell& cell : screen.row(row)) {
+            if (isBlank(cell)) ++blanks[static_cast<std::size_t>(backgroundOf(cell.attribute))];
+        }
+    }
+    return static_cast<int>(
+        std::distance(blanks.begin(), std::max_element(blanks.begin(), blanks.end())));
+}
+
+// Below this many changed cells a frame is drawn cell by cell, erasing never pays.
+constexpr int kEraseThreshold = 16;
 
 }  // namespace
-
-std::string_view glyphBytes(std::uint8_t code) noexcept {
-    const GlyphTable& table = glyphTable();
-    return {table.bytes[code].data(), table.length[code]};
-}
 
 std::string sgrParameters(std::uint8_t attribute) {
     std::string params = blinks(attribute) ? "5;" : "";
@@ -129,7 +96,8 @@ std::string sgrParameters(std::uint8_t attribute) {
     return params;
 }
 
-TerminalPainter::TerminalPainter(TerminalDialect dialect) noexcept : dialect_(dialect) {
+TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, GlyphSet glyphs)
+    : capabilities_(std::move(capabilities)), glyphs_(glyphs) {
     out_.reserve(std::size_t{16} * 1024);
 }
 
@@ -147,11 +115,46 @@ void TerminalPainter::setVisibleRows(int rows) noexcept {
 
 std::string_view TerminalPainter::paint(const Screen& screen) {
     out_.clear();
+    if (capabilities_.erasesInBackground && erasingPays(screen)) eraseAll(screen);
     for (int row = 1; row <= visibleRows_; ++row)
         paintRow(screen, row);
     frontKnown_ = true;
     showCursor(screen);
     return out_;
+}
+
+// Erasing pays when far fewer cells differ from a blank screen than from the terminal's.
+bool TerminalPainter::erasingPays(const Screen& screen) const {
+    if (!frontKnown_) return true;
+    int changed = 0;
+    for (int row = 1; row <= visibleRows_; ++row) {
+        const ScreenRow& model = screen.row(row);
+        const ScreenRow& front = front_[static_cast<std::size_t>(row - 1)];
+        if (sameRow(model, front)) continue;
+        for (std::size_t i = 0; i < model.size(); ++i)
+            changed += looksSame(model[i], front[i]) ? 0 : 1;
+    }
+    if (changed < kEraseThreshold) return false;
+    int ink = 0;
+    const int background = commonBlankBackground(screen, visibleRows_);
+    for (int row = 1; row <= visibleRows_; ++row) {
+        for (const Cell& cell : screen.row(row))
+            ink += isBlank(cell) && backgroundOf(cell.attribute) == background ? 0 : 1;
+    }
+    return ink + kEraseThreshold < changed;
+}
+
+// Erases in the background most of the blank cells have, then counts every cell as a blank.
+void TerminalPainter::eraseAll(const Screen& screen) {
+    const auto background = static_cast<std::uint8_t>(commonBlankBackground(screen, visibleRows_));
+    if (attribute_ < 0 || backgroundOf(static_cast<std::uint8_t>(attribute_)) != background) {
+        setAttribute(static_cast<std::uint8_t>(background << 4 | 7));
+    }
+    out_ += "\x1b[2J";
+    const Cell blank{' ', static_cast<std::uint8_t>(background << 4 | 7)};
+    for (ScreenRow& row : front_)
+        row.fill(blank);
+    frontKnown_ = true;
 }
 
 void TerminalPainter::paintRow(const Screen& screen, int row) {
@@ -160,37 +163,43 @@ void TerminalPainter::paintRow(const Screen& screen, int row) {
     if (frontKnown_ && sameRow(model, front)) return;
     for (int column = 1; column <= kScreenColumns; ++column) {
         const auto index = static_cast<std::size_t>(column - 1);
-        if (frontKnown_ && model[index] == front[index]) continue;
-        // Rewriting a short run of unchanged cells in the current colours can beat a move.
-        const int gap = column - cursor_.column;
-        if (cursor_.row == row && cursor_.column > 0 && gap > 0 && gap <= kLongestBridge) {
-            std::size_t bridgeBytes = 0;
-            bool sameColours = true;
-            for (int c = cursor_.column; c < column; ++c) {
-                const Cell& cell = front[static_cast<std::size_t>(c - 1)];
-                sameColours = sameColours && cell.attribute == attribute_;
-                bridgeBytes += glyphBytes(cell.code).size();
-            }
-            const std::size_t before = out_.size();
-            appendCursorMove(row, column);
-            const std::size_t moveBytes = out_.size() - before;
-            out_.resize(before);
-            if (sameColours && bridgeBytes < moveBytes) {
-                for (int c = cursor_.column; c < column; ++c) {
-                    out_ += glyphBytes(front[static_cast<std::size_t>(c - 1)].code);
-                }
-                cursor_.column = column;
-            }
-        }
+        if (frontKnown_ && looksSame(model[index], front[index])) continue;
+        bridgeTo(front, row, column);
         putCell(row, column, model[index]);
         front[index] = model[index];
     }
 }
 
+// Rewriting a short run of unchanged cells in the current colours can beat a move. A blank
+// may be rewritten in any colours with its background.
+void TerminalPainter::bridgeTo(const ScreenRow& front, int row, int column) {
+    const int gap = column - cursor_.column;
+    if (cursor_.row != row || cursor_.column <= 0 || gap <= 0 || gap > kLongestBridge) return;
+    std::size_t bridgeBytes = 0;
+    bool sameLook = attribute_ >= 0;
+    for (int c = cursor_.column; c < column && sameLook; ++c) {
+        const Cell& cell = front[static_cast<std::size_t>(c - 1)];
+        const auto current = static_cast<std::uint8_t>(attribute_);
+        sameLook = cell.attribute == current ||
+                   (isBlank(cell) && backgroundOf(cell.attribute) == backgroundOf(current));
+        bridgeBytes += glyphBytes(glyphs_, cell.code).size();
+    }
+    if (!sameLook) return;
+    const std::size_t before = out_.size();
+    appendCursorMove(row, column);
+    const std::size_t moveBytes = out_.size() - before;
+    out_.resize(before);
+    if (bridgeBytes >= moveBytes) return;
+    for (int c = cursor_.column; c < column; ++c) {
+        out_ += glyphBytes(glyphs_, front[static_cast<std::size_t>(c - 1)].code);
+    }
+    cursor_.column = column;
+}
+
 void TerminalPainter::putCell(int row, int column, const Cell& cell) {
     moveTo(row, column);
     setAttribute(cell.attribute);
-    out_ += glyphBytes(cell.code);
+    out_ += glyphBytes(glyphs_, cell.code);
     // Past the last column the terminal's cursor depends on the terminal: treat it as unknown.
     cursor_.column = column < kScreenColumns ? column + 1 : 0;
 }
@@ -272,7 +281,11 @@ void TerminalPainter::showCursor(const Screen& screen) {
     }
     // Column 81, the pending wrap, has no cell of its own: the cursor shows in column 80.
     moveTo(screen.cursorRow(), std::min(screen.cursorColumn(), kScreenColumns));
-    if (!shapeKnown_ || shape_ != shape) out_ += shapeSequence(dialect_, shape);
+    // Terminals have no half-height block: a full block stands for it, both blinking.
+    if (!shapeKnown_ || shape_ != shape) {
+        const CursorShapes& shapes = capabilities_.cursor;
+        out_ += shape == CursorShape::Underline ? shapes.underline : shapes.block;
+    }
     shape_ = shape;
     shapeKnown_ = true;
     if (cursorVisible_ != 1) out_ += "\x1b[?25h";

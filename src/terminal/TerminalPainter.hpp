@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "screen/Screen.hpp"
-#include "terminal/TerminalSession.hpp"
+#include "terminal/GlyphSet.hpp"
+#include "terminal/TerminalCapabilities.hpp"
 
 namespace zep {
-
-// The UTF-8 bytes that show a code page 437 code as its glyph; never a control byte.
-std::string_view glyphBytes(std::uint8_t code) noexcept;
 
 // The SGR parameters for an attribute byte, e.g. "5;31;40" for blinking red on black.
 std::string sgrParameters(std::uint8_t attribute);
@@ -19,16 +17,22 @@ std::string sgrParameters(std::uint8_t attribute);
 // Turns the screen model into the bytes that bring a terminal from what it shows to what the
 // model holds. It keeps a front buffer of the terminal's cells, the terminal's cursor and its
 // current attributes, so that only changed cells are sent and each costs as few bytes as it
-// can. No I/O: the caller writes the bytes.
+// can. Where the terminal erases in the background colour, a frame that changes most of the
+// screen (the first, a clear, a redraw) erases it in the game's background and then writes only
+// the cells that are not blank. No I/O: the caller writes the bytes.
 class TerminalPainter {
 public:
-    explicit TerminalPainter(TerminalDialect dialect = TerminalDialect::Xterm) noexcept;
+    explicit TerminalPainter(TerminalCapabilities capabilities = {},
+                             GlyphSet glyphs = GlyphSet::Unicode);
 
     // The terminal's content, cursor and attributes are unknown: the next paint redraws all.
     void invalidate() noexcept;
     // How many model rows the terminal shows (24 or 25); fewer rows drop the key-label line.
     void setVisibleRows(int rows) noexcept;
-    [[nodiscard]] int visibleRows() const noexcept { return visibleRows_; }
+    // A whole frame erases the terminal (beyond the game's 80x25 too) before it draws.
+    [[nodiscard]] bool erasesWholeFrames() const noexcept {
+        return capabilities_.erasesInBackground;
+    }
 
     // The bytes for this frame; empty when the terminal already shows the model. The returned
     // view stays valid until the next call.
@@ -40,14 +44,18 @@ private:
         int column = 0;  // 0: unknown (also after writing the last column)
     };
 
+    [[nodiscard]] bool erasingPays(const Screen& screen) const;
+    void eraseAll(const Screen& screen);
     void paintRow(const Screen& screen, int row);
+    void bridgeTo(const ScreenRow& front, int row, int column);
     void putCell(int row, int column, const Cell& cell);
     void moveTo(int row, int column);
     void setAttribute(std::uint8_t attribute);
     void showCursor(const Screen& screen);
     void appendCursorMove(int row, int column);
 
-    TerminalDialect dialect_;
+    TerminalCapabilities capabilities_;
+    GlyphSet glyphs_;
     std::array<ScreenRow, kScreenRows> front_{};
     bool frontKnown_ = false;
     Cursor cursor_;

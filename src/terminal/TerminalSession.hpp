@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <optional>
+
+#include "terminal/TerminalCapabilities.hpp"
+
 namespace zep {
 
 struct TerminalSize {
@@ -9,18 +13,16 @@ struct TerminalSize {
     int rows = 25;
 };
 
-// Which escape sequences set the cursor's shape: most terminals take DECSCUSR, the Linux
-// console has its own and would print part of DECSCUSR as text.
-enum class TerminalDialect { Xterm, LinuxConsole };
-
 // The program's hold on its terminal, one per program. While it lives the keyboard is in raw
-// mode (no echo, no line editing, no signals or flow control from keys, reads return at once),
-// the cursor is hidden and autowrap is off. Every way out puts the terminal back as it was:
-// the destructor, `restore`, and handlers for the signals that end or stop the program.
-// The game draws on the normal screen, so its last picture stays when the program ends.
+// mode (no echo, no line editing, no signals or flow control from keys, no output translation,
+// reads return at once), the cursor is hidden and autowrap is off. Every way out puts the
+// terminal back as it was: the destructor, `restore`, and handlers for every signal that ends
+// or stops the program. The game draws on the normal screen, so its last picture stays.
 class TerminalSession {
 public:
-    explicit TerminalSession(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
+    // Asks the terminal for its cursor style when input and output are terminals and the
+    // capabilities say it can answer; the answer comes in through `takeCursorStyle`.
+    TerminalSession(int inputFd, int outputFd, TerminalCapabilities capabilities);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
     ~TerminalSession();
@@ -28,7 +30,9 @@ public:
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
     [[nodiscard]] bool outputIsTerminal() const noexcept { return outputIsTerminal_; }
     [[nodiscard]] int outputFd() const noexcept { return outputFd_; }
-    [[nodiscard]] TerminalDialect dialect() const noexcept { return dialect_; }
+    [[nodiscard]] const TerminalCapabilities& capabilities() const noexcept {
+        return capabilities_;
+    }
 
     // The output terminal's size; 80x25 when output is not a terminal or reports no size.
     [[nodiscard]] TerminalSize size() const;
@@ -37,8 +41,15 @@ public:
     // (row 1-25, column 1-81), so that the shell's prompt follows the last text.
     void setExitCursor(int row, int column) noexcept;
 
-    // Puts the terminal back: cooked mode, normal attributes, default cursor shape, autowrap
-    // on, cursor visible at the exit position. Only the first call does anything.
+    // The terminal's answer about its cursor style (a DECSCUSR number, or nullopt when it has
+    // none): the style is put back at exit instead of the terminal's default.
+    void takeCursorStyle(std::optional<int> style) noexcept;
+
+    // Drops what was typed and not read yet (keys typed while the game could not be seen).
+    void discardInput() const noexcept;
+
+    // Puts the terminal back: cooked mode first, then normal attributes, the cursor style as
+    // it was, autowrap on, cursor visible at the exit position. Only the first call acts.
     void restore() noexcept;
 
     // True once after each resize of the terminal (and after a return from suspension, when
@@ -46,12 +57,15 @@ public:
     static bool takeResize() noexcept;
     // Waits, without spinning, until the next resize; returns at once if one is pending.
     static void waitForResize() noexcept;
+    // A descriptor that turns readable on a resize (for a wait on input and resizes at once).
+    static int wakeDescriptor() noexcept;
 
 private:
+    int inputFd_;
     int outputFd_;
     bool inputIsTerminal_;
     bool outputIsTerminal_;
-    TerminalDialect dialect_;
+    TerminalCapabilities capabilities_;
 };
 
 }  // namespace zep

@@ -2,13 +2,16 @@
 // code page 437 glyph, the colours, a blinking hazard. Keys: 'c' shows an underline cursor at
 // row 12, column 40, 'h' hides it, 'q' ends the program.
 
-#include <poll.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "screen/Screen.hpp"
+#include "terminal/GlyphSet.hpp"
+#include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 #include "terminal/TerminalSession.hpp"
 
 namespace {
@@ -61,36 +64,33 @@ void drawDemo(zep::Screen& screen) {
     screen.write("\x03");
 }
 
-// Waits for the next byte of input, redrawing after resizes meanwhile; -1 at end of input.
-int nextKey(zep::TerminalDisplay& display) {
-    while (true) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, 100) > 0) {
-            unsigned char key = 0;
-            const ssize_t got = read(STDIN_FILENO, &key, 1);
-            if (got == 1) return key;
-            if (got == 0 && (input.revents & (POLLHUP | POLLIN)) != 0) return -1;
-        }
-        display.refreshIfResized();
-    }
-}
-
 }  // namespace
 
+// Keys come as in the game: a wait that redraws after a resize, the cursor-style reply taken out.
 int main() {
-    zep::TerminalSession session;
-    zep::TerminalDisplay display(session);
+    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
+    zep::TerminalDisplay display(session, zep::glyphSetOfLocale());
     zep::Screen screen(&display);
+    zep::TerminalKeyboard keyboard(STDIN_FILENO);
+    keyboard.setWaitHook([&display] { display.refreshIfResized(); });
+    keyboard.setWakeSource(zep::TerminalSession::wakeDescriptor());
+    keyboard.setCursorStyleHook(
+        [&session](std::optional<int> style) { session.takeCursorStyle(style); });
     drawDemo(screen);
 
     while (true) {
-        const int key = nextKey(display);
-        if (key == 'q' || key < 0) return 0;
-        if (key == 'c') {
+        zep::Text key;
+        try {
+            key = keyboard.waitKey();
+        } catch (const zep::InputEnded&) {
+            return 0;
+        }
+        if (key == "q") return 0;
+        if (key == "c") {
             const zep::Screen::Batch batch(screen);
             screen.placeCursor(12, 40);
             screen.setCursorShape(zep::CursorShape::Underline);
-        } else if (key == 'h') {
+        } else if (key == "h") {
             screen.setCursorShape(zep::CursorShape::Hidden);
         }
     }

@@ -9,13 +9,17 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "core/Cp437.hpp"
 #include "fakes/MiniTerminal.hpp"
 #include "screen/Screen.hpp"
+#include "terminal/GlyphSet.hpp"
+#include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
+#include "terminal/TerminalKeyboard.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
 
@@ -36,9 +40,17 @@ char32_t decodeUtf8(std::string_view bytes) {
     return point;
 }
 
-// Whether the terminal shows the model's rows 1..rows, glyphs and colours alike.
+TerminalCapabilities xtermErasing(bool erasesInBackground) {
+    TerminalCapabilities capabilities = capabilitiesFrom(std::nullopt, "xterm");
+    capabilities.erasesInBackground = erasesInBackground;
+    return capabilities;
+}
+
+// Whether the terminal shows the model's rows 1..rows, glyphs and colours alike. A blank shows
+// only its background, so its foreground and blinking are not compared.
 ::testing::AssertionResult showsScreen(const MiniTerminal& terminal, const Screen& screen,
-                                       int rows = kScreenRows) {
+                                       int rows = kScreenRows,
+                                       GlyphSet glyphs = GlyphSet::Unicode) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
@@ -47,8 +59,9 @@ char32_t decodeUtf8(std::string_view bytes) {
             const int foreground = (colour < 8 ? 30 : 90) + kAnsi[colour & 7];
             const int background = 40 + kAnsi[(cell.attribute >> 4) & 7];
             const bool blink = (cell.attribute & 0x80) != 0;
-            if (shown.glyph != glyphBytes(cell.code) || shown.foreground != foreground ||
-                shown.background != background || shown.blink != blink) {
+            const bool blank = cell.code == ' ' || cell.code == 0;
+            if (shown.glyph != glyphBytes(glyphs, cell.code) || shown.background != background ||
+                (!blank && (shown.foreground != foreground || shown.blink != blink))) {
                 return ::testing::AssertionFailure()
                        << "cell " << row << "," << column << " shows '" << shown.glyph << "' "
                        << shown.foreground << "/" << shown.background
@@ -66,7 +79,10 @@ char32_t decodeUtf8(std::string_view bytes) {
 // Paints every presentation into a terminal that starts in the session's modes.
 class PaintingDisplay : public Display {
 public:
-    explicit PaintingDisplay(int rows = kScreenRows) : terminal(rows, kScreenColumns) {
+    explicit PaintingDisplay(int rows = kScreenRows,
+                             TerminalCapabilities capabilities = xtermErasing(false),
+                             GlyphSet glyphs = GlyphSet::Unicode)
+        : painter(std::move(capabilities), glyphs), terminal(rows, kScreenColumns) {
         terminal.feed("\x1b[?25l\x1b[?7l");
         painter.setVisibleRows(rows);
     }
@@ -96,7 +112,8 @@ void drawScene(Screen& screen) {
 
 TEST(GlyphBytes, EveryCodeIsItsGlyphInUtf8WithoutAControlByte) {
     for (int code = 0; code < 256; ++code) {
-        const std::string_view bytes = glyphBytes(static_cast<std::uint8_t>(code));
+        const std::string_view bytes =
+            glyphBytes(GlyphSet::Unicode, static_cast<std::uint8_t>(code));
         ASSERT_FALSE(bytes.empty()) << code;
         EXPECT_EQ(decodeUtf8(bytes), cp437ToUnicode(static_cast<std::uint8_t>(code))) << code;
         for (char byte : bytes) {
@@ -104,9 +121,33 @@ TEST(GlyphBytes, EveryCodeIsItsGlyphInUtf8WithoutAControlByte) {
             EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "code " << code << " sends byte " << int{b};
         }
     }
-    EXPECT_EQ(glyphBytes(1), "☺");
-    EXPECT_EQ(glyphBytes(19), "‼");
-    EXPECT_EQ(glyphBytes(130), "é");
+    EXPECT_EQ(glyphBytes(GlyphSet::Unicode, 1), "☺");
+    EXPECT_EQ(glyphBytes(GlyphSet::Unicode, 19), "‼");
+    EXPECT_EQ(glyphBytes(GlyphSet::Unicode, 130), "é");
+}
+
+TEST(GlyphBytes, TheAsciiSetSendsOnePrintableSevenBitByteForEveryCode) {
+    for (int code = 0; code < 256; ++code) {
+        const std::string_view bytes = glyphBytes(GlyphSet::Ascii, static_cast<std::uint8_t>(code));
+        ASSERT_EQ(bytes.size(), 1U) << code;
+        EXPECT_TRUE(bytes[0] >= 0x20 && bytes[0] <= 0x7e) << code;
+        if (code >= 0x20 && code <= 0x7e) {
+            EXPECT_EQ(bytes[0], static_cast<char>(code));
+        }
+    }
+    // The game's own glyphs differ from each other and from a blank.
+    const std::string own = {cp437ToAscii(1), cp437ToAscii(2), cp437ToAscii(3), cp437ToAscii(19)};
+    EXPECT_EQ(own, "X@*!");
+    EXPECT_EQ(glyphBytes(GlyphSet::Ascii, 130), "e");  // the nearest letter
+    EXPECT_EQ(glyphBytes(GlyphSet::Ascii, 201), "+");
+}
+
+TEST(GlyphSetOfLocale, OnlyAUtf8CharsetGetsTheUnicodeGlyphs) {
+    for (const char* name : {"UTF-8", "utf8", "UTF8", "utf-8"})
+        EXPECT_TRUE(isUtf8Charset(name)) << name;
+    for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "UTF-16", "", "UTF-8x"}) {
+        EXPECT_FALSE(isUtf8Charset(name)) << name;
+    }
 }
 
 TEST(SgrParameters, FollowTheTextPaletteNotTheAnsiOrder) {
@@ -239,8 +280,8 @@ TEST_F(PainterTest, TheCursorShowsAtTheModelsCursorWithItsShape) {
     EXPECT_FALSE(display.terminal.cursorVisible());
 }
 
-TEST(PainterDialect, TheLinuxConsoleGetsItsOwnCursorShapes) {
-    TerminalPainter painter(TerminalDialect::LinuxConsole);
+TEST(PainterShapes, TheLinuxConsoleGetsItsOwnCursorShapes) {
+    TerminalPainter painter(capabilitiesFrom(std::nullopt, "linux"));
     Screen screen;
     screen.setCursorShape(CursorShape::Underline);
     EXPECT_NE(std::string(painter.paint(screen)).find("\x1b[?2c"), std::string::npos);
@@ -272,9 +313,64 @@ TEST_F(PainterTest, InvalidatingRedrawsEverything) {
     EXPECT_TRUE(showsScreen(display.terminal, screen));
 }
 
+// Where the terminal erases in the background colour, a whole frame is an erase and the cells
+// that are not blank; elsewhere every cell is written.
+TEST(PainterWholeFrames, EraseInTheGamesBackgroundAndWriteOnlyTheInk) {
+    struct Case {
+        bool erases;
+        int glyphsOfFirstFrame;
+    };
+    for (const Case& c : {Case{true, 14}, Case{false, 2000}}) {
+        PaintingDisplay display(kScreenRows, xtermErasing(c.erases));
+        Screen screen(&display);
+        {
+            const Screen::Batch batch(screen);
+            screen.setColour(1);  // blanks in another foreground look the same
+            screen.clear();
+            screen.moveCursor(2, 33);
+            screen.write("| ZEP verze |");
+            screen.moveCursor(25, 80);
+            screen.write("\x03");
+        }
+        EXPECT_EQ(display.terminal.glyphsWritten(), c.glyphsOfFirstFrame) << c.erases;
+        EXPECT_EQ(display.last.find("\x1b[2J") != std::string::npos, c.erases) << display.last;
+        EXPECT_TRUE(showsScreen(display.terminal, screen));
+
+        // A clear of a full screen is an erase again, not 2000 spaces.
+        {
+            const Screen::Batch batch(screen);
+            for (int row = 1; row <= 24; ++row) {
+                screen.moveCursor(row, 1);
+                screen.write(std::string(80, 'x'));
+            }
+        }
+        screen.clear();
+        EXPECT_EQ(display.last.size() < 20, c.erases) << display.last.size();
+        EXPECT_TRUE(showsScreen(display.terminal, screen));
+    }
+}
+
+TEST(PainterWholeFrames, ABlankScreenInAnotherBackgroundIsErasedInThatBackground) {
+    PaintingDisplay display(kScreenRows, xtermErasing(true));
+    Screen screen(&display);
+    screen.setColour(7, 1);
+    screen.clear();
+    EXPECT_EQ(display.terminal.glyphsWritten(), 0);
+    EXPECT_NE(display.last.find("44m\x1b[2J"), std::string::npos) << display.last;
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
 // Many random operations, each presented: the terminal must stay in step with the model,
-// whatever cursor moves and colour changes the painter chose.
-TEST_F(PainterTest, RandomOperationsKeepTheTerminalInStep) {
+// whatever cursor moves and colour changes the painter chose, erasing or not.
+class PainterRandomTest : public ::testing::TestWithParam<bool> {
+protected:
+    PaintingDisplay display{kScreenRows, xtermErasing(GetParam())};
+    Screen screen{&display};
+};
+
+INSTANTIATE_TEST_SUITE_P(Erasing, PainterRandomTest, ::testing::Bool());
+
+TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
     std::mt19937 random(20240611);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
     auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -292,6 +388,7 @@ TEST_F(PainterTest, RandomOperationsKeepTheTerminalInStep) {
                 break;
             case 3:
                 if (pick(0, 20) == 0) screen.clear();
+                if (pick(0, 50) == 0) display.painter.invalidate();
                 break;
             case 4:
                 screen.writeGlyphs(std::string(static_cast<std::size_t>(pick(1, 90)),
@@ -360,21 +457,24 @@ TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
     termios before{};
     tcgetattr(slave_, &before);
     {
-        TerminalSession session(slave_, slave_);
+        TerminalSession session(slave_, slave_, xtermErasing(false));
         EXPECT_TRUE(session.inputIsTerminal());
         EXPECT_TRUE(session.outputIsTerminal());
-        EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l");
+        // The modes, then the question about the cursor style.
+        EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l\x1bP$q q\x1b\\");
 
         termios raw{};
         tcgetattr(slave_, &raw);
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0U);
         EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0U);
+        EXPECT_EQ(raw.c_oflag & ONLCR, 0U);  // the painter's CR LF reaches the terminal as is
         EXPECT_EQ(raw.c_cc[VMIN], 0);
         EXPECT_EQ(raw.c_cc[VTIME], 0);
 
         session.setExitCursor(24, 1);
         session.restore();
-        EXPECT_EQ(output(), "\x1b[0m\x1b[24;1H\x1b[0 q\x1b[?7h\x1b[?25h");
+        // CAN first; without an answer the cursor gets the terminal's default shape.
+        EXPECT_EQ(output(), "\x18\x1b[0m\x1b[24;1H\x1b[0 q\x1b[?7h\x1b[?25h");
         session.restore();
     }
     EXPECT_EQ(output(), "");  // neither the second restore nor the destructor sends more
@@ -382,26 +482,45 @@ TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
     tcgetattr(slave_, &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
 }
 
+TEST_F(TerminalOnPty, TheCursorStyleTheTerminalReportedIsPutBack) {
+    struct Case {
+        std::optional<int> reported;
+        const char* restored;
+    };
+    for (const Case& c :
+         {Case{2, "\x1b[2 q"}, Case{6, "\x1b[6 q"}, Case{std::nullopt, "\x1b[0 q"}}) {
+        TerminalSession session(slave_, slave_, xtermErasing(false));
+        session.takeCursorStyle(c.reported);
+        (void)output();
+        session.restore();
+        EXPECT_EQ(output(), std::string("\x18\x1b[0m") + c.restored + "\x1b[?7h\x1b[?25h");
+    }
+    // A terminal without cursor shapes is neither asked nor reset.
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
+    EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l");
+    session.restore();
+    EXPECT_EQ(output(), "\x18\x1b[0m\x1b[?7h\x1b[?25h");
+}
+
 TEST_F(TerminalOnPty, FromThePendingWrapColumnTheCursorIsLeftOnTheRowBelow) {
-    TerminalSession session(slave_, slave_);
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
     (void)output();
     session.setExitCursor(12, 81);
     session.restore();
-    const std::string sent = output();
-    // The terminal adds its own CR to the line feed in cooked mode.
-    EXPECT_NE(sent.find("\x1b[12H\r"), std::string::npos) << sent;
-    EXPECT_NE(sent.find('\n'), std::string::npos) << sent;
+    // Column 1 first, so that the line feed needs no carriage return in any mode.
+    EXPECT_EQ(output(), "\x18\x1b[0m\x1b[12H\r\n\x1b[?7h\x1b[?25h");
 }
 
 TEST_F(TerminalOnPty, SessionOnPipesAssumesEightyByTwentyFive) {
     std::array<int, 2> pipeFds{};
     ASSERT_EQ(pipe(pipeFds.data()), 0);
     {
-        TerminalSession session(pipeFds[0], pipeFds[1]);
+        TerminalSession session(pipeFds[0], pipeFds[1], xtermErasing(false));
         EXPECT_FALSE(session.inputIsTerminal());
         EXPECT_FALSE(session.outputIsTerminal());
         EXPECT_EQ(session.size().columns, 80);
@@ -410,16 +529,18 @@ TEST_F(TerminalOnPty, SessionOnPipesAssumesEightyByTwentyFive) {
     std::array<char, 256> buffer{};
     const ssize_t n = read(pipeFds[0], buffer.data(), buffer.size());
     const std::string sent(buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    EXPECT_TRUE(sent.starts_with("\x1b[?25l\x1b[?7l")) << sent;  // the same sequences
+    // The same sequences, but no question: its answer would come to nobody.
+    EXPECT_TRUE(sent.starts_with("\x1b[?25l\x1b[?7l\x18")) << sent;
     close(pipeFds[0]);
     close(pipeFds[1]);
 }
 
 TEST_F(TerminalOnPty, DisplayWritesTheScreenAndBeeps) {
-    TerminalSession session(slave_, slave_);
-    TerminalDisplay display(session);
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
+    TerminalDisplay display(session, GlyphSet::Unicode);
     Screen screen(&display);
     MiniTerminal terminal;
+    terminal.feed(output());
     drawScene(screen);
     terminal.feed(output());
     EXPECT_TRUE(showsScreen(terminal, screen));
@@ -428,9 +549,25 @@ TEST_F(TerminalOnPty, DisplayWritesTheScreenAndBeeps) {
     EXPECT_EQ(output(), "\a");
 }
 
+TEST_F(TerminalOnPty, WithAsciiGlyphsNoByteAboveSevenBitsIsSent) {
+    TerminalSession session(slave_, slave_, xtermErasing(true));
+    TerminalDisplay display(session, GlyphSet::Ascii);
+    Screen screen(&display);
+    drawScene(screen);
+    screen.setKeyLabels(true);
+    screen.placeCursor(7, 7);
+    screen.setCursorShape(CursorShape::Underline);
+    session.restore();
+    const std::string sent = output();
+    EXPECT_FALSE(sent.empty());
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](char c) { return static_cast<unsigned char>(c) > 0x7f; }),
+              0);
+}
+
 TEST_F(TerminalOnPty, AResizeRedrawsEverything) {
-    TerminalSession session(slave_, slave_);
-    TerminalDisplay display(session);
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
+    TerminalDisplay display(session, GlyphSet::Unicode);
     Screen screen(&display);
     drawScene(screen);
     MiniTerminal terminal(30, 100);
@@ -444,9 +581,9 @@ TEST_F(TerminalOnPty, AResizeRedrawsEverything) {
     EXPECT_TRUE(showsScreen(terminal, screen));
 }
 
-TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndPresentWaitsForItToGrow) {
-    TerminalSession session(slave_, slave_);
-    TerminalDisplay display(session);
+TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile) {
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
+    TerminalDisplay display(session, GlyphSet::Unicode);
     Screen screen(&display);
     drawScene(screen);
     (void)output();
@@ -462,6 +599,7 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndPresentWaitsForItToGrow) {
               std::string::npos)
         << sent;
     EXPECT_EQ(presented.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    ASSERT_EQ(write(master_, "typed blind", 11), 11);
 
     resizeTo(80, 24);
     ASSERT_EQ(presented.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -469,6 +607,32 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndPresentWaitsForItToGrow) {
     terminal.feed("\x1b[?7l");
     terminal.feed(output());
     EXPECT_TRUE(showsScreen(terminal, screen, 24));
+    std::array<char, 16> typed{};
+    EXPECT_LE(read(slave_, typed.data(), typed.size()), 0) << "the keys typed blind are kept";
+}
+
+TEST_F(TerminalOnPty, WaitingForAKeyRedrawsAfterAResize) {
+    TerminalSession session(slave_, slave_, TerminalCapabilities{});
+    TerminalDisplay display(session, GlyphSet::Unicode);
+    Screen screen(&display);
+    TerminalKeyboard keyboard(slave_);
+    keyboard.setWaitHook([&display] { display.refreshIfResized(); });
+    keyboard.setWakeSource(TerminalSession::wakeDescriptor());
+    drawScene(screen);
+    (void)output();
+
+    auto key = std::async(std::launch::async, [&keyboard] { return keyboard.waitKey(); });
+    resizeTo(80, 25);  // the same size: only the redraw shows that the wait saw it
+    MiniTerminal terminal;
+    terminal.feed("\x1b[?7l");
+    std::string sent;
+    for (int i = 0; i < 50 && sent.size() < 2000; ++i)
+        sent += output();
+    terminal.feed(sent);
+    EXPECT_TRUE(showsScreen(terminal, screen));
+    ASSERT_EQ(write(master_, "k", 1), 1);
+    ASSERT_EQ(key.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(key.get(), "k");
 }
 
 }  // namespace

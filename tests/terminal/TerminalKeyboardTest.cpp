@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +133,25 @@ TEST_F(TerminalKeyboardOnTerminal, DiscardDropsWhatWasTypedAndWhatWasDecoded) {
     EXPECT_EQ(keyboard.pollKey(), "");
     terminal.type("x");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('x')});
+}
+
+// The terminal's answer about its cursor style is never a key, even cut between two reads.
+TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
+    std::vector<std::optional<int>> styles;
+    keyboard.setCursorStyleHook([&styles](std::optional<int> style) { styles.push_back(style); });
+    terminal.type("a\x1bP1$r");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
+    fakeTime += 40ms;
+    terminal.type("2 q\x1b\\b");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('b')});
+    EXPECT_EQ(styles, (std::vector<std::optional<int>>{2}));
+    // The start of a reply that does not go on is keys once the input is quiet: Alt+Shift+P.
+    terminal.type("\x1bP");
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 50ms;
+    KeyDecoder decoder;
+    decoder.feed("\x1bP");
+    EXPECT_EQ(keyboard.pollKey(), decoder.next(true).value_or(""));
 }
 
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {

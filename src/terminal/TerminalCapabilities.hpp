@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zep {
+
+// The sequences that set the cursor's shape, and whether the terminal can be asked for its
+// own (DECRQSS for DECSCUSR). Empty strings: the terminal has no cursor shapes.
+struct CursorShapes {
+    std::string underline;
+    std::string block;
+    std::string reset;  // the terminal's default shape, sent at exit when its own is unknown
+    bool canAsk = false;
+};
+
+// What the program needs to know of its terminal beyond the common ANSI sequences.
+struct TerminalCapabilities {
+    // The erase sequences fill with the current background colour (terminfo "bce"), so that a
+    // whole frame can be erased in the game's background instead of written blank by blank.
+    bool erasesInBackground = false;
+    CursorShapes cursor;
+};
+
+// The facts of one terminfo entry that the capabilities are made from.
+struct TerminfoEntry {
+    bool backColourErase = false;
+    // "Ss" filled in for a blinking underline (3) and a blinking block (1)
+    std::optional<std::string> underlineStyle;
+    std::optional<std::string> blockStyle;
+    std::optional<std::string> resetCursorStyle;  // "Se"
+    std::optional<std::string> normalCursor;      // "cnorm"
+};
+
+// Capabilities from an entry; without one (TERM unset or unknown) an xterm-compatible terminal
+// is assumed that may not erase in the background colour, or the Linux console when TERM
+// starts with "linux".
+TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
+                                      std::string_view term);
+
+// Looks the terminal up in the terminfo database (libtinfo); nullopt when it is not there.
+std::optional<TerminfoEntry> lookUpTerminfo(const char* term);
+
+// The capabilities of the terminal that TERM names.
+TerminalCapabilities capabilitiesOfTerminal();
+
+}  // namespace zep

@@ -1,0 +1,179 @@
+// The built game's hold on a real terminal (tmux): every ending from outside gives the terminal
+// back, closed standard descriptors end the game by themselves, a resize is seen while the
+// program waits for a key, and a locale without UTF-8 gets 7-bit stand-ins.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::seconds;
+namespace fs = std::filesystem;
+
+std::string built(const std::string& path) {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : ".") + path;
+}
+
+class TerminalE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        directory_ = fs::temp_directory_path() /
+                     ("zep-term-e2e-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+    void TearDown() override {
+        tmux_.reset();
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    void run(const std::string& command,
+             std::vector<std::pair<std::string, std::string>> environment = {}) {
+        TmuxOptions options;
+        options.command = command;
+        options.workingDirectory = directory_.string();
+        options.environment = std::move(environment);
+        tmux_ = std::make_unique<TmuxSession>(options);
+    }
+
+    // Past the title and the calibration, to the drawn playfield (the chaser is drawn last).
+    void startPlaying() {
+        run(built("/src/zep"));
+        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+        tmux_->sendKeys({"x"});
+        ASSERT_TRUE(tmux_->waitFor(
+            [](const CapturedScreen& s) { return !s.contains("ZEP verze") && s.find("☺"); },
+            seconds(10)))
+            << tmux_->capture().text();
+    }
+
+    // Cooked mode and a visible cursor, as the shell expects the terminal back.
+    void expectRestored() const {
+        for (const char* setting : {"icanon", "echo", "isig", "ixon", "icrnl", "opost", "onlcr"}) {
+            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
+        }
+        EXPECT_TRUE(tmux_->cursorVisible());
+    }
+
+    fs::path directory_;
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TerminalE2ESignal : public TerminalE2E, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalE2ESignal, DuringPlayRestoresTheTerminalAndDiesOfTheSignal) {
+    startPlaying();
+    ASSERT_TRUE(tmux_->signalProgram(GetParam().signal));
+    ASSERT_EQ(tmux_->waitForExit(), 128 + GetParam().signal);
+    expectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalE2ESignal,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
+                                           SignalCase{"Pipe", SIGPIPE}, SignalCase{"Usr1", SIGUSR1},
+                                           SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alrm", SIGALRM},
+                                           SignalCase{"Vtalrm", SIGVTALRM},
+                                           SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
+                                           SignalCase{"Xfsz", SIGXFSZ}, SignalCase{"Sys", SIGSYS},
+                                           SignalCase{"Trap", SIGTRAP}, SignalCase{"Pwr", SIGPWR},
+                                           SignalCase{"Stkflt", SIGSTKFLT}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The reader of the game's output goes away: the next frame ends the game by SIGPIPE, and the
+// terminal it reads its keys from is given back too.
+TEST_F(TerminalE2E, AClosedOutputPipeLeavesTheTerminalCooked) {
+    run(built("/src/zep") + " | head -c 100");
+    ASSERT_TRUE(
+        tmux_->waitFor([this](const CapturedScreen&) { return tmux_->hasSetting("-icanon"); }));
+    tmux_->sendKeys({"x"});
+    ASSERT_TRUE(tmux_->waitForExit(seconds(10)).has_value());
+    expectRestored();
+}
+
+// Nobody takes the terminal's output (flow stopped): SIGTERM still ends the game, with cooked
+// mode back even though the restore bytes cannot be written.
+TEST_F(TerminalE2E, SigtermEndsAGameWhoseOutputIsBlocked) {
+    // The shell's own word on the signal would block on the stopped terminal too.
+    run("exec 2>/dev/null; " + built("/src/zep"));
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+    const int tty = open(tmux_->paneTty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    ASSERT_EQ(tcflow(tty, TCOOFF), 0);  // NOLINT(concurrency-mt-unsafe): one thread
+    tmux_->sendKeys({"x"});             // the game's next frame blocks in write()
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) { return tmux_->programPid() > 0; }));
+    ASSERT_TRUE(tmux_->signalProgram(SIGTERM));
+    const auto status = tmux_->waitForExit(seconds(5));
+    tcflow(tty, TCOON);  // NOLINT(concurrency-mt-unsafe): one thread
+    close(tty);
+    ASSERT_EQ(status, 128 + SIGTERM);
+    EXPECT_TRUE(tmux_->hasSetting("icanon"));
+}
+
+// A closed input is an ended input: the game stops at the title and writes no record, and with
+// its output closed as well it does not read its own frames as keys.
+TEST_F(TerminalE2E, ClosedStandardDescriptorsEndTheGameByItself) {
+    for (const char* redirection : {" <&-", " <&- >&-"}) {
+        run(built("/src/zep") + redirection);
+        EXPECT_EQ(tmux_->waitForExit(seconds(10)), 0) << redirection;
+        EXPECT_FALSE(fs::exists(directory_ / "rekord.dat")) << redirection;
+        tmux_.reset();
+    }
+}
+
+// While the program waits for a key, a resize is seen: too small, a message and the keys typed
+// meanwhile dropped; large again, the whole picture.
+TEST_F(TerminalE2E, AWaitForAKeyShowsTheResizeAndDropsKeysTypedBlind) {
+    run(built("/tests/e2e/zep_screen_demo"));
+    ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
+    tmux_->resize(60, 20);
+    ASSERT_TRUE(tmux_->waitForText("needs a terminal of at least 80 columns"))
+        << tmux_->capture().text();
+    tmux_->sendKeys({"q"});
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.contains("press q to quit") && !screen.contains("needs a terminal");
+    })) << tmux_->capture().text();
+    EXPECT_EQ(tmux_->capture().at(3, 2).glyph, "☺");
+    EXPECT_FALSE(tmux_->exitStatus().has_value()) << "a key typed blind ended the program";
+    tmux_->sendKeys({"q"});
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+}
+
+TEST_F(TerminalE2E, TheCLocaleGetsSevenBitStandIns) {
+    run(built("/tests/e2e/zep_screen_demo"), {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
+    ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
+    const CapturedScreen screen = tmux_->capture();
+    // Row 3 holds codes 0-15, row 4 codes 16-31.
+    EXPECT_EQ(screen.at(3, 2).glyph, "X");
+    EXPECT_EQ(screen.at(3, 3).glyph, "@");
+    EXPECT_EQ(screen.at(3, 4).glyph, "*");
+    EXPECT_EQ(screen.at(4, 4).glyph, "!");
+    EXPECT_EQ(screen.at(11, 3).glyph, "e");
+    tmux_->sendKeys({"q"});
+    EXPECT_EQ(tmux_->waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace zep::e2e

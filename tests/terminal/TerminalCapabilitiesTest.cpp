@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "terminal/TerminalCapabilities.hpp"
+
+namespace zep {
+namespace {
+
+TEST(TerminalCapabilities, ComeFromTheTerminfoEntry) {
+    TerminfoEntry xterm;
+    xterm.backColourErase = true;
+    xterm.underlineStyle = "\x1b[3 q";
+    xterm.blockStyle = "\x1b[1 q";
+    xterm.resetCursorStyle = "\x1b[2 q";
+    const TerminalCapabilities fromXterm = capabilitiesFrom(xterm, "xterm-256color");
+    EXPECT_TRUE(fromXterm.erasesInBackground);
+    EXPECT_EQ(fromXterm.cursor.underline, "\x1b[3 q");
+    EXPECT_EQ(fromXterm.cursor.block, "\x1b[1 q");
+    EXPECT_EQ(fromXterm.cursor.reset, "\x1b[2 q");
+    EXPECT_TRUE(fromXterm.cursor.canAsk);
+
+    TerminfoEntry console;
+    console.backColourErase = true;
+    console.normalCursor = "\x1b[?25h\x1b[?0c";
+    const TerminalCapabilities fromLinux = capabilitiesFrom(console, "linux");
+    EXPECT_EQ(fromLinux.cursor.underline, "\x1b[?2c");
+    EXPECT_EQ(fromLinux.cursor.reset, "\x1b[?0c");
+    EXPECT_FALSE(fromLinux.cursor.canAsk);
+
+    // An entry without cursor shapes gets none, and erases in the default colours.
+    const TerminalCapabilities fromScreen = capabilitiesFrom(TerminfoEntry{}, "screen");
+    EXPECT_FALSE(fromScreen.erasesInBackground);
+    EXPECT_TRUE(fromScreen.cursor.underline.empty());
+    EXPECT_TRUE(fromScreen.cursor.reset.empty());
+    EXPECT_FALSE(fromScreen.cursor.canAsk);
+}
+
+TEST(TerminalCapabilities, WithoutAnEntryAnXtermIsAssumedThatWritesItsBlanks) {
+    const TerminalCapabilities unknown = capabilitiesFrom(std::nullopt, "");
+    EXPECT_FALSE(unknown.erasesInBackground);
+    EXPECT_EQ(unknown.cursor.underline, "\x1b[3 q");
+    EXPECT_EQ(unknown.cursor.reset, "\x1b[0 q");
+    EXPECT_TRUE(unknown.cursor.canAsk);
+    EXPECT_EQ(capabilitiesFrom(std::nullopt, "linux-16color").cursor.underline, "\x1b[?2c");
+}
+
+// Entries of Debian's ncurses-base, which every installation has.
+TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
+    const auto xterm = lookUpTerminfo("xterm-256color");
+    ASSERT_TRUE(xterm.has_value());
+    EXPECT_TRUE(xterm->backColourErase);
+    EXPECT_EQ(xterm->underlineStyle, "\x1b[3 q");
+    EXPECT_EQ(xterm->blockStyle, "\x1b[1 q");
+
+    const auto screen = lookUpTerminfo("screen");
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_FALSE(screen->backColourErase);
+    EXPECT_FALSE(screen->underlineStyle.has_value());
+
+    const auto console = lookUpTerminfo("linux");
+    ASSERT_TRUE(console.has_value());
+    EXPECT_EQ(capabilitiesFrom(console, "linux").cursor.block, "\x1b[?4c");
+
+    EXPECT_FALSE(lookUpTerminfo("no-such-terminal-anywhere").has_value());
+    EXPECT_FALSE(lookUpTerminfo(nullptr).has_value());
+}
+
+}  // namespace
+}  // namespace zep
