@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
 
 namespace zep::e2e {
@@ -33,20 +34,10 @@ const char* const kBanner[] = {
     "                                -----------------",
 };
 
-std::string gamePath() {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
-}
-
 std::string rightTrimmed(std::string text) {
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -144,16 +135,8 @@ protected:
 
     // Past the title and the one-second calibration, to the drawn playfield.
     CapturedScreen enterPlay() {
-        tmux_->sendKeys({"x"});
-        std::optional<CapturedScreen> field;
-        const bool drawn = tmux_->waitFor(
-            [&](const CapturedScreen& screen) {
-                if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
-                field = screen;
-                return true;
-            },
-            seconds(10));
-        EXPECT_TRUE(drawn) << tmux_->capture().text();
+        const std::optional<CapturedScreen> field = e2e::enterPlay(*tmux_);
+        EXPECT_TRUE(field) << tmux_->capture().text();
         return field.value_or(tmux_->capture());
     }
 

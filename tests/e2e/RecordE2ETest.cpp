@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
 
 namespace zep::e2e {
@@ -24,16 +25,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
-
-std::string gamePath() {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The names in a directory, each with a link's text or a file's bytes.
 std::string listing(const fs::path& directory) {
@@ -77,30 +68,9 @@ protected:
         options.workingDirectory = directory_.string();
         tmux_ = std::make_unique<TmuxSession>(options);
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
-        tmux_->sendKeys({"x"});
-        std::optional<CapturedScreen> field;
-        ASSERT_TRUE(tmux_->waitFor(
-            [&](const CapturedScreen& screen) {
-                if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
-                field = screen;
-                return true;
-            },
-            seconds(10)))
-            << tmux_->capture().text();
-        const auto chaser = field->find("☺");
-        const auto player = field->find("☻");
-        if (player) {
-            std::vector<std::string> keys;
-            for (int row = player->first; row != chaser->first;
-                 row += chaser->first > row ? 1 : -1) {
-                keys.emplace_back(chaser->first > row ? "Down" : "Up");
-            }
-            for (int column = player->second; column != chaser->second;
-                 column += chaser->second > column ? 1 : -1) {
-                keys.emplace_back(chaser->second > column ? "Right" : "Left");
-            }
-            tmux_->sendKeys(keys);
-        }
+        const std::optional<CapturedScreen> field = enterPlay(*tmux_);
+        ASSERT_TRUE(field) << tmux_->capture().text();
+        walkTowardTheChaser(*tmux_, *field);
         ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
     }
 

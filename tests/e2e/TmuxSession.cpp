@@ -297,6 +297,16 @@ void TmuxSession::sendText(std::string_view text) const {
     (void)tmux({"send-keys", "-t", "zep", "-l", std::string(text)});
 }
 
+void TmuxSession::sendBytes(std::string_view bytes) const {
+    std::vector<std::string> args = {"send-keys", "-t", "zep", "-H"};
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        args.push_back({kDigits[byte >> 4U], kDigits[byte & 0xfU]});
+    }
+    (void)tmux(args);
+}
+
 void TmuxSession::resize(int columns, int rows) const {
     (void)tmux(
         {"resize-window", "-t", "zep", "-x", std::to_string(columns), "-y", std::to_string(rows)});
@@ -322,6 +332,17 @@ bool TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds t
 
 std::string TmuxSession::format(std::string_view pattern) const {
     return trimmed(tmux({"display-message", "-p", "-t", "zep", std::string(pattern)}));
+}
+
+// tmux keeps a window's bell flag until the window is selected again: a window opened and
+// left at once clears it.
+bool TmuxSession::takeBell() const {
+    if (format("#{window_bell_flag}") != "1") return false;
+    const std::string other =
+        trimmed(tmux({"new-window", "-P", "-F", "#{window_id}", "-t", "zep", "sleep 60"}));
+    (void)tmux({"last-window", "-t", "zep"});
+    (void)tmux({"kill-window", "-t", other});
+    return true;
 }
 
 std::string TmuxSession::paneTty() const {

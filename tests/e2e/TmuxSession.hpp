@@ -69,6 +69,8 @@ public:
     void sendKeys(const std::vector<std::string>& keys) const;
     // Literal text, typed as it stands.
     void sendText(std::string_view text) const;
+    // Raw bytes, as a terminal sends them for keys it has no tmux name for.
+    void sendBytes(std::string_view bytes) const;
     void resize(int columns, int rows) const;
 
     [[nodiscard]] CapturedScreen capture() const;
@@ -88,6 +90,8 @@ public:
     [[nodiscard]] bool alternateScreen() const;
     // The terminal's cursor, 1-based (row, column).
     [[nodiscard]] std::pair<int, int> cursorPosition() const;
+    // Whether the program rang the terminal's bell since the last call (or since it started).
+    bool takeBell() const;
 
     // The program's pid (the wrapper shell's child), once it runs; -1 if it has ended.
     [[nodiscard]] int programPid() const;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Keys.hpp"
@@ -71,19 +72,36 @@ private:
     const fakes::RecordingDisplay& display_;
 };
 
-class LineInputTest : public ::testing::Test {
-protected:
-    // Each text is one key when it is an extended key (it starts with the byte 0), otherwise
-    // one key per character. All of them wait at once, as if typed ahead.
-    void type(std::initializer_list<Text> keys) {
-        for (const Text& key : keys) {
-            if (!key.empty() && key.front() == '\0') {
-                script.type(key);
-            } else {
-                script.typeText(key);
-            }
+// Each text is one key when it is an extended key (it starts with the byte 0), otherwise
+// one key per character. All of them wait at once, as if typed ahead.
+template <typename Keys>
+void typeInto(fakes::ScriptedKeyboard& script, const Keys& keys) {
+    for (const Text& key : keys) {
+        if (!key.empty() && key.front() == '\0') {
+            script.type(key);
+        } else {
+            script.typeText(key);
         }
     }
+}
+
+// A line read on a screen of its own, for tables of cases: its value and the beeps on the way.
+struct FreshRead {
+    Text value;
+    int beeps;
+};
+
+FreshRead readOnAFreshScreen(fakes::ScriptedKeyboard& keys) {
+    Screen fresh;
+    fakes::RecordingDisplay beeps;
+    fresh.setDisplay(&beeps);
+    Text value = readLine(fresh, keys, "");
+    return {std::move(value), beeps.beeps};
+}
+
+class LineInputTest : public ::testing::Test {
+protected:
+    void type(std::initializer_list<Text> keys) { typeInto(script, keys); }
     // A pause: the keys typed after it are not waiting when the keys before it are handled.
     void pause() { script.idle(1); }
 
@@ -204,21 +222,13 @@ TEST_F(LineInputTest, APasteFillsTheLineAndTheRestIsRefusedWithOneBeep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen fresh;
-        fakes::RecordingDisplay beeps;
-        fresh.setDisplay(&beeps);
         fakes::ScriptedKeyboard keys;
-        for (const Text& key : c.before) {
-            if (key.front() == '\0') {
-                keys.type(key);
-            } else {
-                keys.typeText(key);
-            }
-        }
+        typeInto(keys, c.before);
         keys.idle(1);
         keys.typeText(c.pasted + kEnter);
-        EXPECT_EQ(readLine(fresh, keys, ""), c.value);
-        EXPECT_EQ(beeps.beeps, 1);
+        const FreshRead read = readOnAFreshScreen(keys);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.beeps, 1);
     }
 }
 
@@ -236,17 +246,14 @@ TEST_F(LineInputTest, GrowingKeysAtTheLimitBeepButOverwritingStillWorks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen fresh;
-        fakes::RecordingDisplay beeps;
-        fresh.setDisplay(&beeps);
         fakes::ScriptedKeyboard keys;
         keys.typeText(std::string(255, 'a'));
         keys.idle(1);
-        for (const Text& key : c.keys)
-            keys.type(key);
+        typeInto(keys, c.keys);
         keys.type(kEnter);
-        EXPECT_EQ(readLine(fresh, keys, ""), c.value);
-        EXPECT_EQ(beeps.beeps, c.beeps);
+        const FreshRead read = readOnAFreshScreen(keys);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.beeps, c.beeps);
     }
 }
 

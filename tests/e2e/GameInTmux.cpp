@@ -1,0 +1,47 @@
+#include "e2e/GameInTmux.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace zep::e2e {
+
+std::string gamePath() {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux) {
+    tmux.sendKeys({"x"});
+    std::optional<CapturedScreen> field;
+    tmux.waitFor(
+        [&](const CapturedScreen& screen) {
+            if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
+            field = screen;
+            return true;
+        },
+        std::chrono::seconds(10));
+    return field;
+}
+
+void walkTowardTheChaser(const TmuxSession& tmux, const CapturedScreen& field) {
+    const auto chaser = field.find("☺");
+    const auto player = field.find("☻");
+    if (!chaser || !player) return;
+    std::vector<std::string> keys;
+    for (int row = player->first; row != chaser->first; row += chaser->first > row ? 1 : -1)
+        keys.emplace_back(chaser->first > row ? "Down" : "Up");
+    for (int column = player->second; column != chaser->second;
+         column += chaser->second > column ? 1 : -1)
+        keys.emplace_back(chaser->second > column ? "Right" : "Left");
+    tmux.sendKeys(keys);
+}
+
+}  // namespace zep::e2e

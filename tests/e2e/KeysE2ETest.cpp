@@ -1,0 +1,153 @@
+// Keys as real terminals send them, typed at the name prompt of the built game in tmux.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/GameInTmux.hpp"
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::seconds;
+namespace fs = std::filesystem;
+
+constexpr int kPromptRow = 17;
+constexpr int kLineColumn = 16;  // right after "Vloz sve jmeno "
+
+// The typed line as the screen shows it, trailing blanks left out.
+std::string typedLine(const CapturedScreen& screen) {
+    std::string line;
+    for (int column = kLineColumn; column <= 80; ++column)
+        line += screen.at(kPromptRow, column).glyph;
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// Each test plays one game in a fresh directory whose record any score beats, and stands at the
+// name prompt with an empty line.
+class KeysE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        directory_ = fs::temp_directory_path() /
+                     ("zep-keys-e2e-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        std::ofstream(record(), std::ios::binary) << "Eva\r\n 1 \r\n";
+        TmuxOptions options;
+        options.command = gamePath();
+        options.workingDirectory = directory_.string();
+        tmux_ = std::make_unique<TmuxSession>(options);
+        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+        playUntilTheNamePrompt();
+    }
+
+    void TearDown() override {
+        tmux_.reset();
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    // Walks the player toward the chaser, which ends play when they meet (or a hazard on the way
+    // does), then clears whatever the walking keys left in the line.
+    void playUntilTheNamePrompt() {
+        const std::optional<CapturedScreen> field = enterPlay(*tmux_);
+        ASSERT_TRUE(field) << tmux_->capture().text();
+        walkTowardTheChaser(*tmux_, *field);
+        ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
+        clearLine();
+        (void)tmux_->takeBell();
+    }
+
+    // Backspace deletes one character of a line that is not empty, wherever the cursor is.
+    void clearLine() {
+        tmux_->sendBytes(std::string(120, '\x7f'));
+        ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& s) { return typedLine(s).empty(); }))
+            << tmux_->capture().text();
+    }
+
+    // Waits until the line reads `expected`; false (with the screen told) when it never does.
+    bool lineBecomes(const std::string& expected) const {
+        const bool shown =
+            tmux_->waitFor([&](const CapturedScreen& s) { return typedLine(s) == expected; });
+        if (!shown)
+            ADD_FAILURE() << "line " << typedLine(tmux_->capture()) << "\n"
+                          << tmux_->capture().text();
+        return shown;
+    }
+
+    // The name the record file holds once it has been written.
+    std::string storedName() const {
+        std::string name;
+        tmux_->waitFor([&](const CapturedScreen&) {
+            const std::string bytes = readFile(record());
+            if (bytes.starts_with("Eva\r\n")) return false;
+            name = bytes.substr(0, bytes.find("\r\n"));
+            return true;
+        });
+        return name;
+    }
+
+    fs::path record() const { return directory_ / "rekord.dat"; }
+
+    fs::path directory_;
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+struct KeyForm {
+    const char* name;
+    std::string bytes;
+    std::string line;  // after "abc", the form and "#"
+    bool beeps;
+};
+
+// Each form is typed after "abc" and followed by "#", which shows that it has been handled. The
+// name is typed at the end: Alt+Enter on the way must not have sent the line.
+TEST_F(KeysE2E, EachKeyFormAtTheNamePromptGivesItsKey) {
+    const std::vector<KeyForm> forms = {
+        {"Alt+Up as Escape and the sequence", "\x1b\x1b[A", "abc#", true},
+        {"Alt+Backspace as Escape and DEL", "\x1b\x7f", "abc#", true},
+        {"Alt+Enter as Escape and CR", "\x1b\r", "abc#", true},
+        {"Shift+F1 in SS3 with parameters", "\x1bO1;2P", "abc#", true},
+        {"Ctrl+Left in SS3 with parameters", "\x1bO1;5D", "#bc", false},
+        {"Shift+Tab of the Linux console", "\x1b\t", "abc#", true},
+        {"a heart pasted among letters", "I\xe2\x99\xa5NY", "abcINY#", true},
+    };
+    for (const KeyForm& form : forms) {
+        SCOPED_TRACE(form.name);
+        tmux_->sendText("abc");
+        tmux_->sendBytes(form.bytes);
+        tmux_->sendText("#");
+        if (!lineBecomes(form.line)) continue;
+        EXPECT_EQ(tmux_->takeBell(), form.beeps);
+        EXPECT_TRUE(tmux_->capture().contains("Vloz sve jmeno"));
+        clearLine();
+    }
+    EXPECT_FALSE(tmux_->capture().contains("*Break*"));
+
+    // Č is not in the code page: it is stored as C; á is, as 0xA0.
+    tmux_->sendText("Čermák");
+    tmux_->sendKeys({"Enter"});
+    EXPECT_EQ(storedName(), "Cerm\xa0k");
+}
+
+TEST_F(KeysE2E, APasteOfAThousandCharactersStoresTheFirst255) {
+    tmux_->sendText(std::string(1000, 'x'));
+    tmux_->sendKeys({"Enter"});
+    EXPECT_EQ(storedName(), std::string(255, 'x'));
+    EXPECT_TRUE(tmux_->takeBell());
+}
+
+}  // namespace
+}  // namespace zep::e2e
