@@ -136,6 +136,18 @@ TEST_F(KeysE2E, EachKeyFormAtTheNamePromptGivesItsKey) {
     }
     EXPECT_FALSE(tmux_->capture().contains("*Break*"));
 
+    // Escape on its own, once the input is quiet, is the Escape key, which clears the line; two
+    // typed one after the other are two Escapes, not Alt+Escape (which would beep).
+    tmux_->sendText("abc");
+    ASSERT_TRUE(lineBecomes("abc"));
+    tmux_->sendKeys({"Escape"});
+    ASSERT_TRUE(lineBecomes(""));
+    tmux_->sendKeys({"Escape"});
+    tmux_->sendText("#");
+    ASSERT_TRUE(lineBecomes("#"));
+    EXPECT_FALSE(tmux_->takeBell());
+    clearLine();
+
     // Č is not in the code page: it is stored as C; á is, as 0xA0.
     tmux_->sendText("Čermák");
     tmux_->sendKeys({"Enter"});
