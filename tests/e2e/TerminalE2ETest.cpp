@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
 
 namespace zep::e2e {
@@ -22,9 +24,9 @@ namespace {
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
-std::string built(const std::string& path) {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + path;
+std::string demoPath() {
+    const char* dir = std::getenv("ZEP_BINARY_DIR");  // NOLINT(concurrency-mt-unsafe)
+    return std::string(dir != nullptr ? dir : ".") + "/tests/e2e/zep_screen_demo";
 }
 
 class TerminalE2E : public ::testing::Test {
@@ -54,13 +56,22 @@ protected:
 
     // Past the title and the calibration, to the drawn playfield (the chaser is drawn last).
     void startPlaying() {
-        run(built("/src/zep"));
+        run(gamePath());
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
-        tmux_->sendKeys({"x"});
-        ASSERT_TRUE(tmux_->waitFor(
-            [](const CapturedScreen& s) { return !s.contains("ZEP verze") && s.find("☺"); },
-            seconds(10)))
+        ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    }
+
+    // Shrinks the terminal below 80x24, types a key while the message shows, and enlarges it
+    // again: the whole picture, with `text` in it, comes back.
+    void shrinkTypeBlindAndEnlarge(const std::string& text) const {
+        tmux_->resize(60, 20);
+        ASSERT_TRUE(tmux_->waitForText("needs a terminal of at least 80 columns"))
             << tmux_->capture().text();
+        tmux_->sendKeys({"x"});
+        tmux_->resize(80, 25);
+        ASSERT_TRUE(tmux_->waitFor([&text](const CapturedScreen& screen) {
+            return screen.contains(text) && !screen.contains("needs a terminal");
+        })) << tmux_->capture().text();
     }
 
     // Cooked mode and a visible cursor, as the shell expects the terminal back.
@@ -104,9 +115,8 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalE2ESignal,
 // The reader of the game's output goes away: the next frame ends the game by SIGPIPE, and the
 // terminal it reads its keys from is given back too.
 TEST_F(TerminalE2E, AClosedOutputPipeLeavesTheTerminalCooked) {
-    run(built("/src/zep") + " | head -c 100");
-    ASSERT_TRUE(
-        tmux_->waitFor([this](const CapturedScreen&) { return tmux_->hasSetting("-icanon"); }));
+    run(gamePath() + " | head -c 100");
+    // The title alone may already overflow the 100 bytes; otherwise the next frame does.
     tmux_->sendKeys({"x"});
     ASSERT_TRUE(tmux_->waitForExit(seconds(10)).has_value());
     expectRestored();
@@ -116,7 +126,7 @@ TEST_F(TerminalE2E, AClosedOutputPipeLeavesTheTerminalCooked) {
 // mode back even though the restore bytes cannot be written.
 TEST_F(TerminalE2E, SigtermEndsAGameWhoseOutputIsBlocked) {
     // The shell's own word on the signal would block on the stopped terminal too.
-    run("exec 2>/dev/null; " + built("/src/zep"));
+    run("exec 2>/dev/null; " + gamePath());
     ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
     const int tty = open(tmux_->paneTty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(tty, 0);
@@ -135,7 +145,7 @@ TEST_F(TerminalE2E, SigtermEndsAGameWhoseOutputIsBlocked) {
 // its output closed as well it does not read its own frames as keys.
 TEST_F(TerminalE2E, ClosedStandardDescriptorsEndTheGameByItself) {
     for (const char* redirection : {" <&-", " <&- >&-"}) {
-        run(built("/src/zep") + redirection);
+        run(gamePath() + redirection);
         EXPECT_EQ(tmux_->waitForExit(seconds(10)), 0) << redirection;
         EXPECT_FALSE(fs::exists(directory_ / "rekord.dat")) << redirection;
         tmux_.reset();
@@ -145,7 +155,7 @@ TEST_F(TerminalE2E, ClosedStandardDescriptorsEndTheGameByItself) {
 // While the program waits for a key, a resize is seen: too small, a message and the keys typed
 // meanwhile dropped; large again, the whole picture.
 TEST_F(TerminalE2E, AWaitForAKeyShowsTheResizeAndDropsKeysTypedBlind) {
-    run(built("/tests/e2e/zep_screen_demo"));
+    run(demoPath());
     ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
     tmux_->resize(60, 20);
     ASSERT_TRUE(tmux_->waitForText("needs a terminal of at least 80 columns"))
@@ -161,8 +171,27 @@ TEST_F(TerminalE2E, AWaitForAKeyShowsTheResizeAndDropsKeysTypedBlind) {
     EXPECT_EQ(tmux_->waitForExit(), 0);
 }
 
+// The title and the game-over wait block until a key comes; a resize there is seen all the
+// same, and the key typed while the message showed is dropped (it would end the wait).
+TEST_F(TerminalE2E, TheTitleAndTheGameOverWaitShowAResize) {
+    std::ofstream(directory_ / "rekord.dat", std::ios::binary) << "Eva\r\n 1E+30 \r\n";
+    run(gamePath());
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+    shrinkTypeBlindAndEnlarge("| ZEP verze 4.0 |");
+    EXPECT_EQ(tmux_->capture().rowText(4).substr(32, 17), "-----------------");
+
+    const auto field = enterPlay(*tmux_);
+    ASSERT_TRUE(field.has_value()) << tmux_->capture().text();
+    walkTowardTheChaser(*tmux_, *field);
+    ASSERT_TRUE(tmux_->waitForText("bodu.", seconds(60))) << tmux_->capture().text();
+    shrinkTypeBlindAndEnlarge("Dosavadni rekord drzi Eva.");
+    const CapturedScreen screen = tmux_->capture();
+    EXPECT_TRUE(screen.contains("GAME OVER"));
+    EXPECT_FALSE(screen.contains("Chces novou hru")) << screen.text();
+}
+
 TEST_F(TerminalE2E, TheCLocaleGetsSevenBitStandIns) {
-    run(built("/tests/e2e/zep_screen_demo"), {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
+    run(demoPath(), {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
     ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
     const CapturedScreen screen = tmux_->capture();
     // Row 3 holds codes 0-15, row 4 codes 16-31.
