@@ -389,6 +389,21 @@ TEST_F(GameE2E, CommandLineAnswersLeaveTheTerminalAlone) {
     }
 }
 
+TEST_F(GameE2E, AsciiDrawsSevenBitStandInsInAUtf8Locale) {
+    start({}, " --ascii", {{"LC_ALL", "C.UTF-8"}});
+    tmux_->sendKeys({"x"});
+    std::string field;
+    ASSERT_TRUE(tmux_->waitFor(
+        [&](const CapturedScreen& screen) {
+            field = screen.text();
+            return !screen.contains("ZEP verze") && screen.find("X").has_value();
+        },
+        seconds(10)))
+        << tmux_->capture().text();
+    const auto wide = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
+    EXPECT_EQ(std::find_if(field.begin(), field.end(), wide), field.end()) << field;
+}
+
 // The sound devices that the program holds open: ALSA's and the input device of the PC speaker.
 std::vector<std::string> openSoundDevices(int pid) {
     std::vector<std::string> devices;
