@@ -1,6 +1,7 @@
 // What one moved glyph costs the terminal display: the bytes it sends and the time of a
 // present. The game erases a glyph with moveCursor(old) + writeLine(" ") and draws it with
-// moveCursor(new) + writeLine(glyph), on an otherwise unchanged screen.
+// moveCursor(new) + writeLine(glyph), on an otherwise unchanged screen. Also what a whole
+// frame of a sparse playfield costs with and without the terminal's erase in the background.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include "screen/Display.hpp"
 #include "screen/Screen.hpp"
+#include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
@@ -105,5 +107,47 @@ void BM_PresentMovedGlyph(benchmark::State& state) {
     close(sink);
 }
 BENCHMARK(BM_PresentMovedGlyph);
+
+// The game's own playfield: five hazards, five hearts, the player, the chaser, the score.
+void drawSparsePlayfield(zep::Screen& screen) {
+    const zep::Screen::Batch batch(screen);
+    screen.clear();
+    screen.write("TVOJE SCORE:");
+    screen.writeLine(" 100 ");
+    for (int i = 0; i < 5; ++i) {
+        screen.setColour(20);
+        screen.moveCursor(3 + 4 * i, 7 + 14 * i);
+        screen.writeLine("\x13");
+        screen.setColour(4);
+        screen.moveCursor(5 + 4 * i, 12 + 13 * i);
+        screen.writeLine("\x03");
+    }
+    screen.setColour(7);
+    screen.moveCursor(12, 40);
+    screen.writeLine("\x02");
+    screen.moveCursor(20, 60);
+    screen.writeLine("\x01");
+}
+
+// A redraw of the whole playfield after a resize, for a terminal named by the argument index.
+void BM_RepaintPlayfield(benchmark::State& state) {
+    const char* term = state.range(0) == 0 ? "xterm-256color" : "tmux-256color";
+    state.SetLabel(term);
+    CountingDisplay display;
+    display.painter = zep::TerminalPainter(zep::capabilitiesFrom(zep::lookUpTerminfo(term), term),
+                                           zep::GlyphSet::Unicode);
+    zep::Screen screen(&display);
+    drawSparsePlayfield(screen);
+    std::size_t frames = 0;
+    display.bytes = 0;
+    while (state.KeepRunning()) {
+        display.painter.invalidate();
+        display.present(screen);
+        ++frames;
+    }
+    state.counters["bytes_per_repaint"] =
+        static_cast<double>(display.bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_RepaintPlayfield)->Arg(0)->Arg(1);
 
 }  // namespace
