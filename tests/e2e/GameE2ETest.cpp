@@ -231,7 +231,8 @@ TEST_F(GameE2E, ABurstOfTypedAheadKeysIsHandledOneKeyAtATime) {
     const auto player = field.find("☻");
     if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
     // More Left keys than columns, with junk between them: the player ends against the left
-    // edge of its row, unless a hazard or the chaser ends the game on the way.
+    // edge of its row, unless a hazard or the chaser ends the game on the way (and then the junk
+    // left over may pass game over on to the question of a new game).
     std::vector<std::string> keys;
     for (int i = 0; i < 120; ++i) {
         keys.emplace_back("Left");
@@ -240,7 +241,8 @@ TEST_F(GameE2E, ABurstOfTypedAheadKeysIsHandledOneKeyAtATime) {
     tmux_->sendKeys(keys);
     const int row = player->first;
     const bool settled = tmux_->waitFor([&](const CapturedScreen& screen) {
-        return screen.at(row, 1).glyph == "☻" || screen.contains("GAME OVER");
+        return screen.at(row, 1).glyph == "☻" || screen.contains("GAME OVER") ||
+               screen.contains("Chces novou hru");
     });
     EXPECT_TRUE(settled) << tmux_->capture().text();
 }
