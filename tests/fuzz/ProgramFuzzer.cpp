@@ -67,7 +67,8 @@ private:
 };
 
 // Checks the screen after every operation: the cursor stays on the grid (column 81 is the
-// pending wrap).
+// pending wrap). A write outside the grid cannot pass unseen either: the screen's checked cell
+// access throws, and the exception escapes the program as a crash.
 class CheckingDisplay final : public zep::Display {
 public:
     explicit CheckingDisplay(WorkBudget& budget) : budget_(budget) {}
