@@ -18,6 +18,7 @@ public:
 
     void sound(std::uint16_t divisor) override;
     void silence() override { sendTone(0); }
+    [[nodiscard]] std::string_view name() const override { return "PC speaker"; }
 
     // The first writable PC-speaker device, or none.
     static std::unique_ptr<PcSpeakerOutput> open();

@@ -8,8 +8,7 @@
 
 namespace zep {
 
-TimedToneDevice::TimedToneDevice(std::unique_ptr<ToneOutput> output, std::string name)
-    : output_(std::move(output)), name_(std::move(name)) {}
+TimedToneDevice::TimedToneDevice(std::unique_ptr<ToneOutput> output) : output_(std::move(output)) {}
 
 TimedToneDevice::~TimedToneDevice() {
     detach();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace zep {
 
@@ -18,6 +19,11 @@ public:
     virtual void silence() = 0;
     // Stops at once, dropping whatever the device still holds: a reset, not the end of an entry.
     virtual void cut() { silence(); }
+    // One tick of a playing player has passed with the tone last set; an output that renders
+    // the ticks as samples counts them, one that holds its tone by itself ignores them.
+    virtual void tickPassed() {}
+    // What the sound goes through, for reports and tests.
+    [[nodiscard]] virtual std::string_view name() const = 0;
 };
 
 }  // namespace zep

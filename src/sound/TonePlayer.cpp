@@ -19,13 +19,15 @@ bool TonePlayer::start() noexcept {
 
 bool TonePlayer::tick() noexcept {
     if (!playing_) return false;
-    if (ticksLeft_ > 0 && --ticksLeft_ > 0) return true;
-    if (count_ == 0) {
-        output_.silence();
-        playing_ = false;
-        return false;
+    if (ticksLeft_ == 0 || --ticksLeft_ == 0) {
+        if (count_ == 0) {
+            output_.silence();
+            playing_ = false;
+            return false;
+        }
+        takeFront();
     }
-    takeFront();
+    output_.tickPassed();
     return true;
 }
 

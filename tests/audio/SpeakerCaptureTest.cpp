@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AlsaFileCapture.hpp"
+#include "SpeakerOpening.hpp"
 #include "audio/SoundDevices.hpp"
 
 namespace zep {
@@ -132,6 +133,7 @@ using SpeakerCaptureTest = AlsaFileCapture;
 TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     {
         const auto speaker = openSystemSpeaker();
+        ASSERT_TRUE(waitForDevice(*speaker));
         ASSERT_EQ(speaker->deviceName(), "ALSA");
         speaker->playNote("g");
         speaker->playNote("C");

@@ -23,8 +23,8 @@ struct TimedSpeaker {
     TimedSpeaker() {
         auto owned = std::make_unique<fakes::RecordingToneOutput>();
         output = owned.get();
-        speaker = std::make_unique<ToneSpeaker>(
-            std::make_unique<TimedToneDevice>(std::move(owned), "recording"));
+        speaker =
+            std::make_unique<ToneSpeaker>(std::make_unique<TimedToneDevice>(std::move(owned)));
     }
 
     fakes::RecordingToneOutput* output;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "sound/ToneOutput.hpp"
@@ -27,6 +28,7 @@ public:
     void sound(std::uint16_t divisor) override { events.push_back({now(), divisor, false}); }
     void silence() override { events.push_back({now(), 0, false}); }
     void cut() override { events.push_back({now(), 0, true}); }
+    [[nodiscard]] std::string_view name() const override { return "recording"; }
 
     // The sounded divisors in order, silences left out.
     [[nodiscard]] std::vector<std::uint16_t> tones() const {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct _snd_pcm;
+
+namespace zep {
+
+// A mono 16-bit ALSA playback stream that never blocks on a write: what a full or stuck device
+// will not take at once is dropped. Opening, dropping and closing may still take as long as the
+// device likes (a sound server's client waits for its replies), so a stream lives on a thread of
+// its own, never the game's.
+class AlsaStream {
+public:
+    // The PCM set up for playback ("default" is whatever the desktop's sound server or the
+    // system routes it to), or none. ALSA's own error messages are silenced first, since they
+    // would land on the game's screen.
+    static std::unique_ptr<AlsaStream> open(const char* pcmName);
+
+    AlsaStream(_snd_pcm* pcm, unsigned rate) noexcept : pcm_(pcm), rate_(rate) {}
+    AlsaStream(const AlsaStream&) = delete;
+    AlsaStream& operator=(const AlsaStream&) = delete;
+    // Drops what is still buffered and closes the PCM (the file plugin completes its header).
+    ~AlsaStream();
+
+    [[nodiscard]] unsigned rate() const noexcept { return rate_; }
+    // Starts the stream again after it ran dry or was dropped, then hands over the samples.
+    void write(std::span<const std::int16_t> samples) noexcept;
+    // Stops at once, throwing away what the device still holds.
+    void drop() noexcept;
+    // The device went away; nothing will be written to it any more.
+    [[nodiscard]] bool failed() const noexcept { return failed_; }
+
+private:
+    void prepareIfStopped() noexcept;
+
+    _snd_pcm* pcm_;
+    unsigned rate_;
+    bool failed_ = false;
+};
+
+}  // namespace zep
