@@ -10,10 +10,13 @@ namespace zep {
 namespace {
 
 constexpr unsigned kWantedRate = 48000;
-// Small periods and a short buffer keep the time from playNote to sound to a few milliseconds;
-// the stream starts once a period is written, which is also its reserve against a late tick.
 constexpr snd_pcm_uframes_t kWantedPeriod = 256;
-constexpr snd_pcm_uframes_t kWantedBuffer = 4 * kWantedPeriod;
+// A stream that starts is first given this many periods of silence (21 ms at 48 kHz): the
+// samples come at the pace of the ticks, and this reserve covers a late tick and a sound server
+// that reads ahead or is itself late. Less loses samples through a sound server on a busy machine.
+constexpr snd_pcm_uframes_t kLeadPeriods = 4;
+// Room for the lead and for a stream thread that falls behind for a while.
+constexpr snd_pcm_uframes_t kWantedBuffer = 16 * kWantedPeriod;
 
 void ignoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
                      const char* /*fmt*/, ...) {}
@@ -68,7 +71,7 @@ std::unique_ptr<AlsaStream> AlsaStream::open(const char* pcmName) {
         snd_pcm_close(pcm);
         return nullptr;
     }
-    return std::make_unique<AlsaStream>(pcm, rate);
+    return std::make_unique<AlsaStream>(pcm, rate, kLeadPeriods * period);
 }
 
 AlsaStream::~AlsaStream() {
@@ -77,7 +80,12 @@ AlsaStream::~AlsaStream() {
 }
 
 void AlsaStream::write(std::span<const std::int16_t> samples) noexcept {
-    prepareIfStopped();
+    if (samples.empty()) return;
+    if (startIfStopped()) writeFrames(lead_);
+    writeFrames(samples);
+}
+
+void AlsaStream::writeFrames(std::span<const std::int16_t> samples) noexcept {
     while (!samples.empty() && !failed_) {
         const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples.data(), samples.size());
         if (written > 0) {
@@ -94,18 +102,19 @@ void AlsaStream::drop() noexcept {
     if (!failed_) snd_pcm_drop(pcm_);
 }
 
-void AlsaStream::prepareIfStopped() noexcept {
-    if (failed_) return;
+bool AlsaStream::startIfStopped() noexcept {
+    if (failed_) return false;
     switch (snd_pcm_state(pcm_)) {
         case SND_PCM_STATE_RUNNING:
+            return false;
         case SND_PCM_STATE_PREPARED:
-            return;
+            return true;
         case SND_PCM_STATE_DISCONNECTED:
             failed_ = true;
-            return;
+            return false;
         default:
             failed_ = snd_pcm_prepare(pcm_) < 0;
-            return;
+            return !failed_;
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct _snd_pcm;
 
@@ -19,14 +21,16 @@ public:
     // would land on the game's screen.
     static std::unique_ptr<AlsaStream> open(const char* pcmName);
 
-    AlsaStream(_snd_pcm* pcm, unsigned rate) noexcept : pcm_(pcm), rate_(rate) {}
+    AlsaStream(_snd_pcm* pcm, unsigned rate, std::size_t leadFrames)
+        : pcm_(pcm), rate_(rate), lead_(leadFrames, 0) {}
     AlsaStream(const AlsaStream&) = delete;
     AlsaStream& operator=(const AlsaStream&) = delete;
     // Drops what is still buffered and closes the PCM (the file plugin completes its header).
     ~AlsaStream();
 
     [[nodiscard]] unsigned rate() const noexcept { return rate_; }
-    // Starts the stream again after it ran dry or was dropped, then hands over the samples.
+    // Hands over the samples; a stream that ran dry or was dropped starts again, after a lead of
+    // silence.
     void write(std::span<const std::int16_t> samples) noexcept;
     // Stops at once, throwing away what the device still holds.
     void drop() noexcept;
@@ -34,10 +38,13 @@ public:
     [[nodiscard]] bool failed() const noexcept { return failed_; }
 
 private:
-    void prepareIfStopped() noexcept;
+    // Prepares a stream that stopped; true when the next frames start it.
+    bool startIfStopped() noexcept;
+    void writeFrames(std::span<const std::int16_t> samples) noexcept;
 
     _snd_pcm* pcm_;
     unsigned rate_;
+    std::vector<std::int16_t> lead_;
     bool failed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,121 +13,18 @@
 
 #include "AlsaFileCapture.hpp"
 #include "SpeakerOpening.hpp"
+#include "WaveAnalysis.hpp"
 #include "audio/SoundDevices.hpp"
 
 namespace zep {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Wave {
-    std::uint32_t rate = 0;
-    std::vector<std::int16_t> samples;
-};
-
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
-    }
-    return value;
-}
-
-// Reads a 16-bit mono PCM WAV file.
-Wave readWave(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Wave wave;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-        ADD_FAILURE() << "not a WAV file: " << path;
-        return wave;
-    }
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id = bytes.substr(at, 4);
-        const std::uint32_t size = littleEndian(bytes, at + 4, 4);
-        const std::size_t body = at + 8;
-        if (id == "fmt ") {
-            EXPECT_EQ(littleEndian(bytes, body, 2), 1U) << "PCM";
-            EXPECT_EQ(littleEndian(bytes, body + 2, 2), 1U) << "mono";
-            EXPECT_EQ(littleEndian(bytes, body + 14, 2), 16U) << "16-bit";
-            wave.rate = littleEndian(bytes, body + 4, 4);
-        } else if (id == "data") {
-            EXPECT_LE(body + size, bytes.size()) << "the header's data size is complete";
-            wave.samples.resize(std::min<std::size_t>(size, bytes.size() - body) / 2);
-            std::memcpy(wave.samples.data(), bytes.data() + body, wave.samples.size() * 2);
-        }
-        at = body + size + (size & 1U);
-    }
-    return wave;
-}
-
-// A stretch of sound or of silence in the stream, in samples.
-struct Part {
-    bool sounding;
-    std::size_t begin;
-    std::size_t end;
-};
-
-// Splits the stream into sounding parts and silent gaps; a wave may touch zero for a sample at
-// an edge, so only a run of zeros longer than a millisecond counts as a gap.
-std::vector<Part> splitParts(const Wave& wave) {
-    const std::size_t minGap = wave.rate / 1000;
-    const auto& s = wave.samples;
-    std::vector<Part> parts;
-    std::size_t soundFrom = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != 0) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < s.size() && s[end] == 0)
-            ++end;
-        if (end - i >= minGap || end == s.size()) {
-            if (i > soundFrom) parts.push_back({true, soundFrom, i});
-            parts.push_back({false, i, end});
-            soundFrom = end;
-        }
-        i = end;
-    }
-    if (soundFrom < s.size()) parts.push_back({true, soundFrom, s.size()});
-    return parts;
-}
-
-// The frequency of a square wave from its zero crossings, each located between two samples by
-// linear interpolation and fitted by least squares against its count.
-double frequencyOf(const Wave& wave, const Part& part) {
-    std::vector<double> crossings;
-    std::size_t last = part.begin;
-    for (std::size_t i = part.begin + 1; i < part.end; ++i) {
-        const double a = wave.samples[last];
-        const double b = wave.samples[i];
-        if (b == 0) continue;
-        if ((a > 0) != (b > 0) && a != 0) {
-            crossings.push_back(i - last == 1 ? static_cast<double>(last) + a / (a - b)
-                                              : static_cast<double>(last + 1));
-        }
-        last = i;
-    }
-    const auto n = static_cast<double>(crossings.size());
-    double sumK = 0;
-    double sumT = 0;
-    double sumKK = 0;
-    double sumKT = 0;
-    for (std::size_t k = 0; k < crossings.size(); ++k) {
-        const auto kk = static_cast<double>(k);
-        sumK += kk;
-        sumT += crossings[k];
-        sumKK += kk * kk;
-        sumKT += kk * crossings[k];
-    }
-    const double halfPeriod = (n * sumKT - sumK * sumT) / (n * sumKK - sumK * sumK);
-    return wave.rate / (2 * halfPeriod);
-}
-
-double millisecondsOf(const Wave& wave, const Part& part) {
-    return 1000.0 * static_cast<double>(part.end - part.begin) / wave.rate;
-}
+using waves::frequencyOf;
+using waves::millisecondsOf;
+using waves::Part;
+using waves::readWave;
+using waves::splitParts;
+using waves::Wave;
 
 using SpeakerCaptureTest = AlsaFileCapture;
 
@@ -141,7 +39,13 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     }
     const Wave wave = readWave(wavePath());
     ASSERT_GT(wave.rate, 0U);
-    const auto parts = splitParts(wave);
+    auto parts = splitParts(wave);
+    // The stream starts with a lead of silence, about 21 ms.
+    ASSERT_FALSE(parts.empty());
+    ASSERT_FALSE(parts.front().sounding);
+    EXPECT_LT(millisecondsOf(wave, parts.front()), 30.0);
+    std::printf("lead of silence: %.3f ms\n", millisecondsOf(wave, parts.front()));
+    parts.erase(parts.begin());
     ASSERT_EQ(parts.size(), 4U) << "G, gap, C, gap, and the stream ends";
 
     constexpr double kSoundingMs = 262 * 2048 * 1000.0 / 1193180;
@@ -160,6 +64,18 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
                     millisecondsOf(wave, sounding), millisecondsOf(wave, gap));
     }
     EXPECT_EQ(parts.back().end, wave.samples.size());
+}
+
+// A PCM that cannot be opened leaves the PC speaker or silence, and the notes their time.
+TEST(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
+    const auto speaker = openSystemSpeaker("zep-no-such-pcm");
+    ASSERT_TRUE(waitForDevice(*speaker));
+    EXPECT_NE(speaker->deviceName(), "ALSA");
+    const auto start = std::chrono::steady_clock::now();
+    speaker->playNote("g");
+    speaker->playNote("g");
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
 }
 
 }  // namespace
