@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-struct _snd_pcm;
+struct _snd_pcm;  // NOLINT(bugprone-reserved-identifier): ALSA's own name for a PCM handle
 
 namespace zep {
 

@@ -1,7 +1,6 @@
 #include "e2e/PulseServer.hpp"
 
 #include <fcntl.h>
-#include <glob.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace zep::e2e {
@@ -22,11 +22,13 @@ using std::chrono::steady_clock;
 namespace {
 
 bool pulsePluginInstalled() {
-    glob_t found{};
-    const bool any =
-        glob("/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so", 0, nullptr, &found) == 0;
-    globfree(&found);
-    return any;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/usr/lib", ignored)) {
+        if (fs::exists(entry.path() / "alsa-lib/libasound_module_pcm_pulse.so", ignored)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 fs::path privateDirectory(const std::string& prefix) {
@@ -100,12 +102,14 @@ std::vector<std::pair<std::string, std::string>> PulseServer::environment() cons
     return {{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", runtime_.string()}};
 }
 
+// NOLINTBEGIN(concurrency-mt-unsafe): called before the test starts any thread
 void PulseServer::exportEnvironment() const {
     for (const auto& [name, value] : environment())
         setenv(name.c_str(), value.c_str(), 1);
     unsetenv("ALSA_CONFIG_PATH");
     unsetenv("PULSE_SERVER");
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 void PulseServer::freeze() const {
     kill(server_, SIGSTOP);
@@ -129,21 +133,36 @@ void PulseServer::stopRecording() {
 pid_t PulseServer::spawn(const std::vector<std::string>& command, const fs::path& output,
                          const fs::path& errors) const {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const auto& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const auto variables = environment();
+    // The child only calls what is safe after a fork, so its environment is made here.
+    std::vector<std::string> variables;
+    for (const auto& [name, value] : environment()) {
+        variables.push_back(name + '=');
+        variables.back() += value;
+    }
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text = *variable;
+        if (!text.starts_with("HOME=") && !text.starts_with("XDG_RUNTIME_DIR=")) {
+            variables.emplace_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        for (const auto& [name, value] : variables)
-            setenv(name.c_str(), value.c_str(), 1);
         const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err =
             errors.empty() ? out : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;

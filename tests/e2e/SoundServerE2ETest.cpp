@@ -136,7 +136,8 @@ TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) 
         speaker->waitUntilIdle();
     }
     // The notes take 1.54 s; the recorder is a little behind what the server plays.
-    ASSERT_TRUE(recorded(before + 2 * 48000 * 2));
+    constexpr std::uintmax_t kTwoSeconds = std::uintmax_t{2} * 48000 * 2;
+    ASSERT_TRUE(recorded(before + kTwoSeconds));
     server_->stopRecording();
     const waves::Wave wave = waves::readRaw(capture, 48000);
     fs::remove(capture);
