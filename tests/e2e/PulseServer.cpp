@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,8 @@ pid_t PulseServer::spawn(const std::vector<std::string>& command, const fs::path
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();
+        // A test that dies without its destructors leaves no server or recorder behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err =
             errors.empty() ? out : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
