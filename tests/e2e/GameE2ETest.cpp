@@ -355,10 +355,7 @@ TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
     ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
     EXPECT_TRUE(tmux_->capture().contains("Path/File access error"));
     EXPECT_EQ(readFile(record()), "Eva\r\n 1 \r\n");
-    // Keys pressed during the short pause before the wait are dropped.
-    std::this_thread::sleep_for(seconds(1));
-    tmux_->sendKeys({"x"});
-    EXPECT_EQ(tmux_->waitForExit(), 0);
+    EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
     expectTerminalRestored();
 }
 

@@ -44,4 +44,13 @@ void walkTowardTheChaser(const TmuxSession& tmux, const CapturedScreen& field) {
     tmux.sendKeys(keys);
 }
 
+std::optional<int> pressKeysUntilExit(const TmuxSession& tmux) {
+    const auto deadline = TmuxSession::Clock::now() + std::chrono::seconds(20);
+    do {
+        tmux.sendKeys({"x"});
+        if (auto status = tmux.waitForExit(std::chrono::milliseconds(200))) return status;
+    } while (TmuxSession::Clock::now() < deadline);
+    return tmux.exitStatus();
+}
+
 }  // namespace zep::e2e

@@ -22,4 +22,8 @@ std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux);
 // the way. Sends nothing when the player is hidden.
 void walkTowardTheChaser(const TmuxSession& tmux, const CapturedScreen& field);
 
+// The error report's wait drops the keys of its short pause: a key is sent again and again until
+// one ends the program, whose exit status is returned (nothing within twenty seconds).
+std::optional<int> pressKeysUntilExit(const TmuxSession& tmux);
+
 }  // namespace zep::e2e

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +23,6 @@
 namespace zep::e2e {
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
@@ -74,15 +74,6 @@ protected:
         ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
     }
 
-    // The report's wait drops the keys of its short pause: a key is sent until one ends it.
-    std::optional<int> pressKeysUntilExit() const {
-        for (int attempt = 0; attempt < 25; ++attempt) {
-            tmux_->sendKeys({"x"});
-            if (auto status = tmux_->waitForExit(milliseconds(200))) return status;
-        }
-        return tmux_->exitStatus();
-    }
-
     [[nodiscard]] fs::path at(const std::string& name) const { return directory_ / name; }
 
     fs::path directory_;
@@ -119,7 +110,7 @@ TEST_P(LinkNamedRecord, EndsTheGameWithTheReportAndLeavesTheTargetAlone) {
     ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
     EXPECT_TRUE(tmux_->capture().contains("Path/File access error")) << tmux_->capture().text();
     EXPECT_EQ(listing(directory_), before);
-    EXPECT_EQ(pressKeysUntilExit(), 0);
+    EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
     EXPECT_EQ(listing(directory_), before);
     EXPECT_FALSE(fs::exists(at(c.target)) && c.content == nullptr);
 }
@@ -152,24 +143,33 @@ protected:
         return pid;
     }
 
-    // True once the game holds a file of its directory open: the new record being written.
-    [[nodiscard]] bool writingInItsDirectory(pid_t pid) const {
+    // The file of its directory that the game holds open (an unnamed one reads "#... (deleted)"),
+    // once the game stands stopped in fsync: the write that strace holds. Empty before.
+    [[nodiscard]] std::string fileHeldInSync(pid_t pid) const {
+        std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;  // a running process reads "running"
+        if (!(syscall >> number) || number != SYS_fsync) return {};
         std::error_code error;
         const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
         for (const auto& fd : fs::directory_iterator(fds, error)) {
-            const std::string target = fs::read_symlink(fd.path(), error).string();
-            if (target.rfind(directory_.string() + "/", 0) == 0) return true;
+            const fs::path target = fs::read_symlink(fd.path(), error);
+            if (target.parent_path() == directory_) return target.filename().string();
         }
-        return false;
+        return {};
     }
 
-    // Plays until the write is held, then sends `signal` to the game.
-    void signalDuringTheWrite(const std::string& injections, int signal) {
+    // Plays until the write of a file whose name starts with `held` is held, then sends `signal`
+    // to the game. Opening a file is not enough: an unnamed one is opened before a named one is
+    // made, and a sync that is not held passes at once.
+    void signalDuringTheWrite(const std::string& injections, int signal,
+                              const std::string& held = {}) {
         playUntilGameOver(tracer(injections));
         pid_t pid = -1;
         ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
             pid = gamePid();
-            return pid > 0 && writingInItsDirectory(pid);
+            if (pid <= 0) return false;
+            const std::string file = fileHeldInSync(pid);
+            return !file.empty() && file.starts_with(held);
         })) << listing(directory_);
         ASSERT_EQ(::kill(pid, signal), 0);
     }
@@ -179,7 +179,7 @@ protected:
 // new record is written to a named file, held here while it is synced, before its rename.
 TEST_F(InterruptedRecordWrite, SigtermDuringTheWriteOfANamedFileLeavesNothing) {
     signalDuringTheWrite("-e inject=linkat:error=EPERM -e inject=fsync:delay_enter=2000000:when=2",
-                         SIGTERM);
+                         SIGTERM, ".rekord.dat.");
     EXPECT_TRUE(listing(directory_).find(".rekord.dat.") != std::string::npos)
         << "the named file exists while the write is held";
     EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
