@@ -64,7 +64,9 @@ void PcSpeakerOutput::sendTone(int hertz) noexcept {
 std::unique_ptr<PcSpeakerOutput> PcSpeakerOutput::open() {
     glob_t found{};
     std::unique_ptr<PcSpeakerOutput> output;
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the devices are opened before the tone thread starts
+    // glob is unsafe only beside changes of the environment or locale, both settled before the
+    // sound opens, and in expanding a tilde, which the pattern has none of.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     if (glob(kDevicePattern, 0, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc && !output; ++i) {
             const int fd = ::open(found.gl_pathv[i], O_WRONLY | O_NONBLOCK | O_CLOEXEC);
