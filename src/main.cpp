@@ -19,6 +19,7 @@
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
 #include "terminal/GlyphSet.hpp"
+#include "terminal/LocaleCharset.hpp"
 #include "terminal/StandardDescriptors.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
@@ -32,7 +33,7 @@ int play(const zep::PlayOptions& options) {
     const zep::GlyphSet glyphs = options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfLocale();
     zep::TerminalDisplay display(session, glyphs);
     zep::Screen screen(&display);
-    zep::TerminalKeyboard terminalKeys(STDIN_FILENO);
+    zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfLocale());
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
     terminalKeys.setCursorStyleHook(

@@ -30,7 +30,7 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
             return std::nullopt;
         }
         const std::string_view rest = std::string_view(pending_).substr(consumed_);
-        KeyMatch match = matchKey(rest);
+        KeyMatch match = matchKey(rest, options_.encoding);
         if (match.kind == KeyMatch::Kind::Partial) {
             if (!inputQuiet) return std::nullopt;
             match = resolveCutSequence(rest);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Text.hpp"
+#include "keys/InputEncoding.hpp"
 
 namespace zep {
 
@@ -24,6 +25,8 @@ public:
         // Redirected input ends lines with a line feed, where a terminal in raw mode sends 13
         // for Enter and 10 only for Ctrl+J. A line feed right after 13 is then dropped too.
         bool lineFeedIsEnter = false;
+        // What the bytes of typed text above 0x7f stand for.
+        InputEncoding encoding = InputEncoding::Utf8;
     };
 
     KeyDecoder() = default;

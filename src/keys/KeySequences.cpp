@@ -572,11 +572,21 @@ Text singleByteKey(unsigned char byte) {
 
 }  // namespace
 
-KeyMatch matchKey(std::string_view bytes) {
+KeyMatch matchKey(std::string_view bytes, InputEncoding encoding) {
     const unsigned char first = byteAt(bytes, 0);
     if (first == kEscape) return matchEscape(bytes);
     if (first < 0x80) return complete(1, singleByteKey(first));
-    return matchUtf8(bytes);
+    switch (encoding) {
+        case InputEncoding::Utf8:
+            return matchUtf8(bytes);
+        case InputEncoding::Latin1:
+            // Latin-1's characters are the first 256 of Unicode; a C1 control has no glyph.
+            return complete(1, typedCharacterKey(first));
+        case InputEncoding::Ascii:
+            break;
+    }
+    // No character of the set: the key a line editor beeps at, so that nothing typed is lost.
+    return complete(1, extended(Untypable));
 }
 
 KeyMatch resolveCutSequence(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Text.hpp"
+#include "keys/InputEncoding.hpp"
 
 namespace zep {
 
@@ -27,8 +28,9 @@ struct KeyMatch {
 };
 
 // Matches the key at the front of `bytes` (not empty) against what xterm-compatible terminals,
-// tmux/screen, rxvt and the Linux console send. A line feed comes out as 10 (Ctrl+J).
-KeyMatch matchKey(std::string_view bytes);
+// tmux/screen, rxvt and the Linux console send. A line feed comes out as 10 (Ctrl+J). Bytes
+// above 0x7f are typed text in `encoding`.
+KeyMatch matchKey(std::string_view bytes, InputEncoding encoding);
 
 // The key a cut sequence stands for once the input has gone quiet: a lone Escape is the Escape
 // key, Escape and a letter is Alt with it, Escape and another byte that may begin a longer

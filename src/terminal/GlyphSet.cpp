@@ -1,12 +1,9 @@
 #include "terminal/GlyphSet.hpp"
 
-#include <langinfo.h>
-
 #include <array>
-#include <clocale>
-#include <string>
 
 #include "core/Cp437.hpp"
+#include "terminal/LocaleCharset.hpp"
 
 namespace zep {
 namespace {
@@ -74,33 +71,10 @@ const GlyphTable& asciiTable() {
     return table;
 }
 
-char lowered(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
-bool isUtf8Charset(std::string_view name) noexcept {
-    std::string_view wanted = "utf8";
-    for (char c : name) {
-        if (c == '-' || c == '_') continue;
-        if (wanted.empty() || lowered(c) != wanted.front()) return false;
-        wanted.remove_prefix(1);
-    }
-    return wanted.empty();
-}
-
 GlyphSet glyphSetOfLocale() {
-    // NOLINTBEGIN(concurrency-mt-unsafe): called once at start, before any other thread runs
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = current != nullptr ? current : "C";
-    GlyphSet glyphs = GlyphSet::Ascii;
-    if (std::setlocale(LC_CTYPE, "") != nullptr && isUtf8Charset(nl_langinfo(CODESET))) {
-        glyphs = GlyphSet::Unicode;
-    }
-    std::setlocale(LC_CTYPE, previous.c_str());
-    // NOLINTEND(concurrency-mt-unsafe)
-    return glyphs;
+    return isUtf8Charset(charsetOfLocale()) ? GlyphSet::Unicode : GlyphSet::Ascii;
 }
 
 std::string_view glyphBytes(GlyphSet glyphs, std::uint8_t code) noexcept {

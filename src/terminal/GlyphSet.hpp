@@ -13,9 +13,6 @@ enum class GlyphSet { Unicode, Ascii };
 // UTF-8, ASCII for anything else. The program's own locale is left as it was.
 GlyphSet glyphSetOfLocale();
 
-// Whether a character set name (as nl_langinfo(CODESET) gives it) is UTF-8.
-bool isUtf8Charset(std::string_view name) noexcept;
-
 // The bytes that show code page 437 code `code` in the glyph set: never a control byte, and in
 // the ASCII set never a byte above 0x7f.
 std::string_view glyphBytes(GlyphSet glyphs, std::uint8_t code) noexcept;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "terminal/CursorStyleReply.hpp"
+
 namespace zep {
 
 namespace {
@@ -20,14 +22,14 @@ constexpr int kMaxDrainReads = 4096;
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int inputFd, Now now)
+TerminalKeyboard::TerminalKeyboard(int inputFd, InputEncoding encoding, Now now)
     : fd_(inputFd),
       now_(now),
       inputIsTerminal_(::isatty(inputFd) == 1),
-      decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_}) {}
+      decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_, .encoding = encoding}) {}
 
 Text TerminalKeyboard::pollKey() {
-    if (auto key = decoder_.next()) return std::move(*key);
+    if (auto key = decoded(false)) return std::move(*key);
     readOnce();
     if (auto key = nextKey()) return std::move(*key);
     if (ended_) throw InputEnded{};
@@ -44,7 +46,6 @@ Text TerminalKeyboard::waitKey() {
 
 void TerminalKeyboard::discardWaitingKeys() {
     decoder_.clear();
-    (void)replies_.release();
     arrivalUnstamped_ = false;
     if (inputIsTerminal_) {
         ::tcflush(fd_, TCIFLUSH);
@@ -63,13 +64,8 @@ void TerminalKeyboard::readOnce() {
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
-        decoder_.feed(
-            replies_.filter(std::string_view(chunk.data(), static_cast<std::size_t>(count))));
+        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
         arrivalUnstamped_ = true;
-        if (replies_.answered() && !styleReported_) {
-            styleReported_ = true;
-            if (cursorStyleHook_) cursorStyleHook_(replies_.style());
-        }
         return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
@@ -79,8 +75,8 @@ void TerminalKeyboard::readOnce() {
 }
 
 std::optional<Text> TerminalKeyboard::nextKey() {
-    if (auto key = decoder_.next()) return key;
-    if (!holdsPartial()) return std::nullopt;
+    if (auto key = decoded(false)) return key;
+    if (!decoder_.hasPartial()) return std::nullopt;
     if (!ended_) {
         const TimePoint now = now_();
         if (arrivalUnstamped_) {
@@ -89,16 +85,25 @@ std::optional<Text> TerminalKeyboard::nextKey() {
         }
         if (now - lastArrival_ < KeyDecoder::kEscapeQuietTime) return std::nullopt;
     }
-    // Quiet (or ended): a reply's start that was held back is keys after all.
-    if (replies_.holding()) {
-        decoder_.feed(replies_.release());
-        if (auto key = decoder_.next()) return key;
-    }
-    return decoder_.next(true);
+    return decoded(true);
+}
+
+std::optional<Text> TerminalKeyboard::decoded(bool inputQuiet) {
+    std::optional<Text> key = decoder_.next(inputQuiet);
+    if (const auto content = decoder_.takeDcsReply()) noteReply(*content);
+    return key;
+}
+
+void TerminalKeyboard::noteReply(std::string_view content) {
+    if (styleReported_) return;
+    const auto reply = readCursorStyleReply(content);
+    if (!reply) return;
+    styleReported_ = true;
+    if (cursorStyleHook_) cursorStyleHook_(reply->style);
 }
 
 int TerminalKeyboard::millisecondsUntilQuiet() const {
-    if (!holdsPartial()) return -1;
+    if (!decoder_.hasPartial()) return -1;
     const auto left = KeyDecoder::kEscapeQuietTime - (now_() - lastArrival_);
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));

@@ -5,10 +5,11 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/Keyboard.hpp"
+#include "keys/InputEncoding.hpp"
 #include "keys/KeyDecoder.hpp"
-#include "terminal/CursorStyleReply.hpp"
 
 namespace zep {
 
@@ -23,8 +24,10 @@ public:
 
     static TimePoint steadyNow() noexcept { return std::chrono::steady_clock::now(); }
 
-    // `now` is read only while a cut sequence waits for the input to go quiet.
-    explicit TerminalKeyboard(int inputFd = STDIN_FILENO, Now now = &steadyNow);
+    // Typed text is read in `encoding`, the locale's. `now` is read only while a cut sequence
+    // waits for the input to go quiet.
+    explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
+                              InputEncoding encoding = InputEncoding::Utf8, Now now = &steadyNow);
 
     // Makes one read at most when no decoded key is waiting.
     Text pollKey() override;
@@ -39,7 +42,7 @@ public:
     // drained before the hook runs. Without one the hook also runs every 100 ms.
     void setWakeSource(int fd) noexcept { wakeFd_ = fd; }
     // Called once with the terminal's cursor style (DECSCUSR number, or nullopt when the
-    // terminal has none) when its reply to the question comes in.
+    // terminal has none) when its reply to the question comes in; the reply is never a key.
     void setCursorStyleHook(std::function<void(std::optional<int>)> hook) {
         cursorStyleHook_ = std::move(hook);
     }
@@ -51,13 +54,13 @@ private:
     void readOnce();
     // The next key, resolving a cut sequence once input has been quiet long enough.
     std::optional<Text> nextKey();
+    // The decoder's next key, taking the cursor style from a reply it passed over.
+    std::optional<Text> decoded(bool inputQuiet);
+    void noteReply(std::string_view content);
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet() const;
     void waitForInput();
     void drainWakeSource() const;
-    [[nodiscard]] bool holdsPartial() const noexcept {
-        return decoder_.hasPartial() || replies_.holding();
-    }
     [[nodiscard]] bool readable() const;
 
     int fd_;
@@ -71,7 +74,6 @@ private:
     TimePoint lastArrival_{};
     int wakeFd_ = -1;
     bool styleReported_ = false;
-    CursorStyleReply replies_;
     KeyDecoder decoder_;
     std::function<void()> waitHook_;
     std::function<void(std::optional<int>)> cursorStyleHook_;

@@ -1,4 +1,5 @@
-// Keys as real terminals send them, typed at the name prompt of the built game in tmux.
+// Keys as real terminals send them, and a terminal's reply that is no key, typed at the name prompt
+// of the built game in tmux.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -123,6 +124,7 @@ TEST_F(KeysE2E, EachKeyFormAtTheNamePromptGivesItsKey) {
         {"Ctrl+Left in SS3 with parameters", "\x1bO1;5D", "#bc", false},
         {"Shift+Tab of the Linux console", "\x1b\t", "abc#", true},
         {"a heart pasted among letters", "I\xe2\x99\xa5NY", "abcINY#", true},
+        {"the terminal's cursor-style reply", "\x1bP1$r2 q\x1b\\", "abc#", false},
     };
     for (const KeyForm& form : forms) {
         SCOPED_TRACE(form.name);

@@ -2,6 +2,7 @@
 // crash, every key must be a one-byte key or 0 and a scan code, and quiet input must leave no
 // bytes pending. Without quiet input between the feeds, the keys must be those of the bytes fed
 // at once: where a read splits the input never changes a key, nor lets a stray byte through.
+// Every input encoding is tried.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[1];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
-    const zep::KeyDecoder::Options options{.lineFeedIsEnter = (flags & 4U) != 0};
+    constexpr unsigned kEncodings = 3;
+    const zep::KeyDecoder::Options options{
+        .lineFeedIsEnter = (flags & 4U) != 0,
+        .encoding = static_cast<zep::InputEncoding>((flags >> 3U) % kEncodings),
+    };
     const bool quietBetween = (flags & 1U) != 0;
 
     zep::KeyDecoder decoder(options);

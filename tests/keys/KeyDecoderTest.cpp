@@ -368,6 +368,14 @@ TEST(KeyDecoder, KeepsTheLastDcsReplyOnceForTheTerminal) {
     decoder.feed("\x1bP0$r\x1b\\\x1b]11;rgb:0/0/0\x07");
     EXPECT_TRUE(drain(decoder).empty());
     EXPECT_EQ(decoder.takeDcsReply(), "0$r");  // an OSC string is no DCS reply
+
+    // A reply cut between reads is kept once its end has come.
+    decoder.feed("\x1bP1$r");
+    EXPECT_TRUE(drain(decoder).empty());
+    EXPECT_EQ(decoder.takeDcsReply(), std::nullopt);
+    decoder.feed("6 q\x1b\\c");
+    EXPECT_EQ(show(drain(decoder)), show({chr('c')}));
+    EXPECT_EQ(decoder.takeDcsReply(), "1$r6 q");
 }
 
 // A string too long to hold is skipped as it comes, up to its end, without a key from it.
@@ -404,6 +412,38 @@ TEST(KeyDecoder, QuietInputEndsTheSkippingOfAnOverlongString) {
     EXPECT_FALSE(decoder.hasPartial());
     decoder.feed("c");
     EXPECT_EQ(show(drain(decoder)), show({chr('c')}));
+}
+
+// In a single-byte locale a byte above 0x7f is one character, read through the same mapping as
+// UTF-8 text; in an ASCII locale it is no character at all and beeps.
+TEST(KeyDecoder, ReadsTypedTextInTheLocalesEncoding) {
+    struct EncodedCase {
+        InputEncoding encoding;
+        std::string_view bytes;
+        Keys keys;
+    };
+    const Text untypable = ext(ScanCode::Untypable);
+    // One case a line, as above.
+    // clang-format off
+    const std::vector<EncodedCase> cases = {
+        {InputEncoding::Latin1, "\xe9\xc4\xa3\xdf\xa0", {chr('\x82'), chr('\x8e'), chr('\x9c'), chr('\xe1'), chr('\xff')}},
+        {InputEncoding::Latin1, "\xc0\xcb\xf5\xdd", {chr('A'), chr('E'), chr('o'), chr('Y')}},
+        {InputEncoding::Latin1, "\xd7\xa9" "a", {untypable, untypable, chr('a')}},
+        {InputEncoding::Latin1, "\x85\x9b" "A", {untypable, untypable, chr('A')}},
+        {InputEncoding::Latin1, "\xc3\xa9", {chr('A'), untypable}},
+        {InputEncoding::Latin1, "\xe9\x1b[A\xe9", {chr('\x82'), ext(ScanCode::Up), chr('\x82')}},
+        {InputEncoding::Latin1, "\x1b\xe9", {chr(27), chr('\x82')}},
+        {InputEncoding::Ascii, "a\xe9" "b", {chr('a'), untypable, chr('b')}},
+        {InputEncoding::Ascii, "\xc3\xa9\x1b[B", {untypable, untypable, ext(ScanCode::Down)}},
+        {InputEncoding::Utf8, "\xc3\xa9", {chr('\x82')}},
+    };
+    // clang-format on
+    for (const EncodedCase& c : cases) {
+        KeyDecoder decoder({.encoding = c.encoding});
+        decoder.feed(c.bytes);
+        EXPECT_EQ(show(drain(decoder)), show(c.keys)) << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(decoder.hasPartial()) << testing::PrintToString(c.bytes);
+    }
 }
 
 TEST(KeyDecoder, LineFeedIsEnterWhenAskedFor) {

@@ -142,14 +142,6 @@ TEST(GlyphBytes, TheAsciiSetSendsOnePrintableSevenBitByteForEveryCode) {
     EXPECT_EQ(glyphBytes(GlyphSet::Ascii, 201), "+");
 }
 
-TEST(GlyphSetOfLocale, OnlyAUtf8CharsetGetsTheUnicodeGlyphs) {
-    for (const char* name : {"UTF-8", "utf8", "UTF8", "utf-8"})
-        EXPECT_TRUE(isUtf8Charset(name)) << name;
-    for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "UTF-16", "", "UTF-8x"}) {
-        EXPECT_FALSE(isUtf8Charset(name)) << name;
-    }
-}
-
 TEST(SgrParameters, FollowTheTextPaletteNotTheAnsiOrder) {
     struct Case {
         int foreground;

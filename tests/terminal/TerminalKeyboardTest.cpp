@@ -75,7 +75,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(terminal.open()); }
 
     PseudoTerminal terminal;
-    TerminalKeyboard keyboard{terminal.slave(), &fakeNow};
+    TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, &fakeNow};
 };
 
 TEST_F(TerminalKeyboardOnTerminal, IsSeenAsATerminal) {
@@ -135,7 +135,8 @@ TEST_F(TerminalKeyboardOnTerminal, DiscardDropsWhatWasTypedAndWhatWasDecoded) {
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('x')});
 }
 
-// The terminal's answer about its cursor style is never a key, even cut between two reads.
+// The terminal's answer about its cursor style is never a key, even cut between two reads, and
+// only the first answer counts.
 TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
     std::vector<std::optional<int>> styles;
     keyboard.setCursorStyleHook([&styles](std::optional<int> style) { styles.push_back(style); });
@@ -145,13 +146,14 @@ TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
     terminal.type("2 q\x1b\\b");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('b')});
     EXPECT_EQ(styles, (std::vector<std::optional<int>>{2}));
-    // The start of a reply that does not go on is keys once the input is quiet: Alt+Shift+P.
+    terminal.type("\x1bP0$r\x1b\\c");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('c')});
+    EXPECT_EQ(styles, (std::vector<std::optional<int>>{2}));
+    // Escape and P that nothing follows are Alt+P once the input is quiet.
     terminal.type("\x1bP");
     EXPECT_EQ(keyboard.pollKey(), "");
     fakeTime += 50ms;
-    KeyDecoder decoder;
-    decoder.feed("\x1bP");
-    EXPECT_EQ(keyboard.pollKey(), decoder.next(true).value_or(""));
+    EXPECT_EQ(keyboard.pollKey(), ext(scanCodeAfter(ScanCode::AltQ, 9)));
 }
 
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
@@ -190,6 +192,12 @@ TEST_F(TerminalKeyboardOnPipe, GivesTheRemainingKeysThenRaisesInputEnded) {
     }
     EXPECT_THROW(keyboard.pollKey(), InputEnded);
     EXPECT_THROW(keyboard.waitKey(), InputEnded);
+}
+
+TEST_F(TerminalKeyboardOnPipe, ReadsTypedTextInTheEncodingItIsGiven) {
+    TerminalKeyboard keyboard(ends[0], InputEncoding::Latin1);
+    writeAll(ends[1], "\xe9");
+    EXPECT_EQ(keyboard.pollKey(), chr('\x82'));
 }
 
 TEST_F(TerminalKeyboardOnPipe, FindsNoKeyWhileThePipeIsOpenAndEmpty) {
