@@ -117,7 +117,8 @@ TEST_P(LinkNamedRecord, EndsTheGameWithTheReportAndLeavesTheTargetAlone) {
 
 // The game's write of the default record (it finds no record file at game over) is held for
 // two seconds by strace at a chosen system call, and the test sends a signal to the game while
-// it waits there: a real signal from outside, handled by the game's own handlers.
+// it waits there: a real signal from outside, handled by the game's own handlers, which may run
+// at once, before the hold ends.
 class InterruptedRecordWrite : public RecordE2E {
 protected:
     void SetUp() override {
@@ -171,6 +172,11 @@ protected:
             const std::string file = fileHeldInSync(pid);
             return !file.empty() && file.starts_with(held);
         })) << listing(directory_);
+        // Looked at before the signal: its handler removes the file at once.
+        if (!held.empty()) {
+            EXPECT_NE(listing(directory_).find(held), std::string::npos)
+                << "the named file exists while the write is held";
+        }
         ASSERT_EQ(::kill(pid, signal), 0);
     }
 };
@@ -180,8 +186,6 @@ protected:
 TEST_F(InterruptedRecordWrite, SigtermDuringTheWriteOfANamedFileLeavesNothing) {
     signalDuringTheWrite("-e inject=linkat:error=EPERM -e inject=fsync:delay_enter=2000000:when=2",
                          SIGTERM, ".rekord.dat.");
-    EXPECT_TRUE(listing(directory_).find(".rekord.dat.") != std::string::npos)
-        << "the named file exists while the write is held";
     EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
     EXPECT_EQ(listing(directory_), "");
     EXPECT_TRUE(tmux_->hasSetting("icanon"));
