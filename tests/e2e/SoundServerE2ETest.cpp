@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "audio/SoundDevices.hpp"
 #include "audio/SpeakerOpening.hpp"
 #include "audio/WaveAnalysis.hpp"
+#include "e2e/GameInTmux.hpp"
 #include "e2e/PulseServer.hpp"
 #include "e2e/TmuxSession.hpp"
 
@@ -163,11 +163,6 @@ TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) 
     std::printf("notes %.3f ms apart\n", apart);
 }
 
-std::string gamePath() {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
-}
-
 class FrozenServerE2E : public SoundServerTest {
 protected:
     void SetUp() override {
@@ -203,8 +198,10 @@ TEST_F(FrozenServerE2E, TheGameNeverWaitsForAFrozenServer) {
     ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", kPrompt)) << tmux_->capture().text();
     std::printf("banner after %.1f ms (tmux included)\n", millisecondsSince(started));
 
-    tmux_->sendKeys({"x"});
-    // Without keys the chaser catches the player; the game-over note then sounds.
+    // The player walks into the chaser, which ends play soon; the game-over note then sounds.
+    const std::optional<CapturedScreen> field = enterPlay(*tmux_);
+    ASSERT_TRUE(field) << tmux_->capture().text();
+    walkTowardTheChaser(*tmux_, *field);
     ASSERT_TRUE(tmux_->waitForText("bodu.", seconds(60))) << tmux_->capture().text();
     tmux_->sendKeys({"Space"});
     ASSERT_TRUE(tmux_->waitForText("Chces novou hru (A/N)", kPrompt)) << tmux_->capture().text();
