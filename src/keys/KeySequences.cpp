@@ -563,6 +563,26 @@ KeyMatch matchUtf8(std::string_view bytes) {
     return complete(length, typedCharacterKey(character));
 }
 
+// The character of an ISO-8859-15 byte: Latin-1's, but for the eight places where it differs.
+char32_t latin9Character(unsigned char byte) {
+    struct Replaced {
+        unsigned char byte;
+        char32_t character;
+    };
+    static constexpr std::array<Replaced, 8> kReplaced = {{{0xa4, U'\u20ac'},
+                                                           {0xa6, U'\u0160'},
+                                                           {0xa8, U'\u0161'},
+                                                           {0xb4, U'\u017d'},
+                                                           {0xb8, U'\u017e'},
+                                                           {0xbc, U'\u0152'},
+                                                           {0xbd, U'\u0153'},
+                                                           {0xbe, U'\u0178'}}};
+    for (const Replaced& replaced : kReplaced) {
+        if (replaced.byte == byte) return replaced.character;
+    }
+    return byte;
+}
+
 // A byte below 128 other than Escape. Backspace is 8 whether the terminal sends 127 or 8.
 Text singleByteKey(unsigned char byte) {
     if (byte == 0) return extended(CtrlAt);
@@ -582,6 +602,8 @@ KeyMatch matchKey(std::string_view bytes, InputEncoding encoding) {
         case InputEncoding::Latin1:
             // Latin-1's characters are the first 256 of Unicode; a C1 control has no glyph.
             return complete(1, typedCharacterKey(first));
+        case InputEncoding::Latin9:
+            return complete(1, typedCharacterKey(latin9Character(first)));
         case InputEncoding::Ascii:
             break;
     }

@@ -23,8 +23,6 @@ bool namesCharset(std::string_view name, std::string_view wanted) noexcept {
     return wanted.empty();
 }
 
-constexpr std::array<std::string_view, 2> kLatin1Charsets = {"iso88591", "iso885915"};
-
 }  // namespace
 
 std::string charsetOfLocale() {
@@ -44,9 +42,8 @@ bool isUtf8Charset(std::string_view name) noexcept {
 
 InputEncoding inputEncodingOfCharset(std::string_view name) noexcept {
     if (isUtf8Charset(name)) return InputEncoding::Utf8;
-    for (const std::string_view latin1 : kLatin1Charsets) {
-        if (namesCharset(name, latin1)) return InputEncoding::Latin1;
-    }
+    if (namesCharset(name, "iso88591")) return InputEncoding::Latin1;
+    if (namesCharset(name, "iso885915")) return InputEncoding::Latin9;
     return InputEncoding::Ascii;
 }
 

@@ -15,9 +15,8 @@ std::string charsetOfLocale();
 // Whether a character set name is UTF-8 (case, '-' and '_' aside).
 bool isUtf8Charset(std::string_view name) noexcept;
 
-// How typed text arrives in a character set: UTF-8 as such; ISO-8859-1 and its near twin
-// ISO-8859-15 (eight signs and letters apart) as Latin-1; in any other set a byte above 0x7f
-// cannot be told for a character, as in ASCII.
+// How typed text arrives in a character set: UTF-8, ISO-8859-1 and ISO-8859-15 as such; in any
+// other set a byte above 0x7f cannot be told for a character, as in ASCII.
 InputEncoding inputEncodingOfCharset(std::string_view name) noexcept;
 
 // The input encoding of the locale's character set.

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[1];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
-    constexpr unsigned kEncodings = 3;
+    constexpr unsigned kEncodings = 4;
     const zep::KeyDecoder::Options options{
         .lineFeedIsEnter = (flags & 4U) != 0,
         .encoding = static_cast<zep::InputEncoding>((flags >> 3U) % kEncodings),

@@ -433,6 +433,7 @@ TEST(KeyDecoder, ReadsTypedTextInTheLocalesEncoding) {
         {InputEncoding::Latin1, "\xc3\xa9", {chr('A'), untypable}},
         {InputEncoding::Latin1, "\xe9\x1b[A\xe9", {chr('\x82'), ext(ScanCode::Up), chr('\x82')}},
         {InputEncoding::Latin1, "\x1b\xe9", {chr(27), chr('\x82')}},
+        {InputEncoding::Latin9, "\xe9\xa6\xb8\xbe\xa4\xbc", {chr('\x82'), chr('S'), chr('z'), chr('Y'), untypable, untypable}},
         {InputEncoding::Ascii, "a\xe9" "b", {chr('a'), untypable, chr('b')}},
         {InputEncoding::Ascii, "\xc3\xa9\x1b[B", {untypable, untypable, ext(ScanCode::Down)}},
         {InputEncoding::Utf8, "\xc3\xa9", {chr('\x82')}},

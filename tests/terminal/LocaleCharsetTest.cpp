@@ -26,7 +26,7 @@ TEST(LocaleCharset, GivesTheInputEncodingOfEachCharset) {
     const Case cases[] = {
         {"UTF-8", InputEncoding::Utf8},           {"utf8", InputEncoding::Utf8},
         {"ISO-8859-1", InputEncoding::Latin1},    {"ISO8859-1", InputEncoding::Latin1},
-        {"iso88591", InputEncoding::Latin1},      {"ISO-8859-15", InputEncoding::Latin1},
+        {"iso88591", InputEncoding::Latin1},      {"ISO-8859-15", InputEncoding::Latin9},
         {"ANSI_X3.4-1968", InputEncoding::Ascii}, {"US-ASCII", InputEncoding::Ascii},
         {"ISO-8859-2", InputEncoding::Ascii},     {"KOI8-R", InputEncoding::Ascii},
         {"ISO-8859-150", InputEncoding::Ascii},   {"", InputEncoding::Ascii},
