@@ -2,6 +2,7 @@
 // from the input. Whatever they are, the program must not crash, must keep the screen's cursor
 // and every write inside the 80x25 cells, must leave a record that reads back whenever it wrote
 // one the format can carry, and must end once the input has ended.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -48,6 +49,10 @@ constexpr std::array<double, 8> kClockStarts = {43200.0, 86399.5,  0.0,    86399
                                                 3600.25, 86398.99, 59.999, 72000.01};
 constexpr std::array<int, 16> kFileErrors = {53, 57, 61, 62, 67, 70, 71, 72,
                                              75, 76, 6,  5,  53, 70, 75, 57};
+
+// Bytes past this are ignored, keeping a run to a few milliseconds: the line editor redraws its
+// line for every key, and a shorter input reaches as far (three bytes are 256 polls of play).
+constexpr std::size_t kLongestInput = 1024;
 
 // The program may do this much work per key before it counts as going on without input: a game
 // needs at least three keys and, with no key polled in play, ends within a few hundred steps.
@@ -228,7 +233,8 @@ std::size_t typeKeys(zep::fakes::ScriptedKeyboard& keyboard, std::string_view by
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InputReader input(std::string_view(reinterpret_cast<const char*>(data), size));
+    InputReader input(
+        std::string_view(reinterpret_cast<const char*>(data), std::min(size, kLongestInput)));
     const std::uint8_t clockChoice = input.byte();
     const std::uint8_t recordChoice = input.byte();
 
