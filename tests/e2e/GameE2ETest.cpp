@@ -106,30 +106,11 @@ std::vector<std::string> keysToAHazard(Position player, std::vector<Position> ha
 }
 
 // A fresh directory per test, where the game keeps its record file.
-class GameE2E : public ::testing::Test {
+class GameE2E : public TmuxTest {
 protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        directory_ = fs::temp_directory_path() /
-                     ("zep-e2e-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-
-    void TearDown() override {
-        tmux_.reset();
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-
     void start(const std::string& prefix = {}, const std::string& arguments = {},
                std::vector<std::pair<std::string, std::string>> environment = {}) {
-        TmuxOptions options;
-        options.command = prefix + gamePath() + arguments;
-        options.workingDirectory = directory_.string();
-        options.environment = std::move(environment);
-        tmux_ = std::make_unique<TmuxSession>(options);
+        run(prefix + gamePath() + arguments, std::move(environment));
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
     }
 
@@ -174,11 +155,6 @@ protected:
         EXPECT_TRUE(tmux_->cursorVisible());
         EXPECT_FALSE(tmux_->alternateScreen());
     }
-
-    fs::path record() const { return directory_ / "rekord.dat"; }
-
-    fs::path directory_;
-    std::unique_ptr<TmuxSession> tmux_;
 };
 
 TEST_F(GameE2E, ShowsTheTitleBannerInOneOfTheFirstFiveColours) {

@@ -1,12 +1,44 @@
 #include "e2e/GameInTmux.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace zep::e2e {
+
+void TmuxTest::SetUp() {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name) {
+        if (c == '/') c = '-';
+    }
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("zep-e2e-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+}
+
+void TmuxTest::TearDown() {
+    tmux_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+void TmuxTest::run(const std::string& command,
+                   std::vector<std::pair<std::string, std::string>> environment) {
+    TmuxOptions options;
+    options.command = command;
+    options.workingDirectory = directory_.string();
+    options.environment = std::move(environment);
+    tmux_ = std::make_unique<TmuxSession>(options);
+}
 
 std::string gamePath() {
     const char* dir = std::getenv("ZEP_BINARY_DIR");

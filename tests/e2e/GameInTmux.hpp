@@ -1,12 +1,34 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/TmuxSession.hpp"
 
 namespace zep::e2e {
+
+// A test that runs a program in tmux, in a fresh directory of its own that is removed again
+// afterwards; skipped where tmux is not installed.
+class TmuxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts `command` in the test's directory.
+    void run(const std::string& command,
+             std::vector<std::pair<std::string, std::string>> environment = {});
+
+    [[nodiscard]] std::filesystem::path record() const { return directory_ / "rekord.dat"; }
+
+    std::filesystem::path directory_;
+    std::unique_ptr<TmuxSession> tmux_;
+};
 
 // The built game: ZEP_BINARY_DIR names the build, as the test runner sets it.
 std::string gamePath();

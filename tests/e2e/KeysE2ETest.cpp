@@ -36,28 +36,15 @@ std::string typedLine(const CapturedScreen& screen) {
 
 // Each test plays one game in a fresh directory whose record any score beats, and stands at the
 // name prompt with an empty line.
-class KeysE2E : public ::testing::Test {
+class KeysE2E : public TmuxTest {
 protected:
     void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        directory_ = fs::temp_directory_path() /
-                     ("zep-keys-e2e-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
+        TmuxTest::SetUp();
+        if (IsSkipped()) return;
         std::ofstream(record(), std::ios::binary) << "Eva\r\n 1 \r\n";
-        TmuxOptions options;
-        options.command = gamePath();
-        options.workingDirectory = directory_.string();
-        tmux_ = std::make_unique<TmuxSession>(options);
+        run(gamePath());
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
         playUntilTheNamePrompt();
-    }
-
-    void TearDown() override {
-        tmux_.reset();
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
     }
 
     // Walks the player toward the chaser, which ends play when they meet (or a hazard on the way
@@ -99,11 +86,6 @@ protected:
         });
         return name;
     }
-
-    fs::path record() const { return directory_ / "rekord.dat"; }
-
-    fs::path directory_;
-    std::unique_ptr<TmuxSession> tmux_;
 };
 
 struct KeyForm {

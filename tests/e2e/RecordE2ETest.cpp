@@ -39,34 +39,12 @@ std::string listing(const fs::path& directory) {
 }
 
 // A fresh directory per test, where the game keeps its record file.
-class RecordE2E : public ::testing::Test {
+class RecordE2E : public TmuxTest {
 protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-        for (char& c : name) {
-            if (c == '/') c = '-';
-        }
-        directory_ =
-            fs::temp_directory_path() / ("zep-record-e2e-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-
-    void TearDown() override {
-        tmux_.reset();
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-
     // Starts the game, leaves the title and walks the player toward the chaser, which ends play
     // when they meet (or a hazard on the way does).
     void playUntilGameOver(const std::string& prefix = {}) {
-        TmuxOptions options;
-        options.command = prefix + gamePath();
-        options.workingDirectory = directory_.string();
-        tmux_ = std::make_unique<TmuxSession>(options);
+        run(prefix + gamePath());
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
         const std::optional<CapturedScreen> field = enterPlay(*tmux_);
         ASSERT_TRUE(field) << tmux_->capture().text();
@@ -75,9 +53,6 @@ protected:
     }
 
     [[nodiscard]] fs::path at(const std::string& name) const { return directory_ / name; }
-
-    fs::path directory_;
-    std::unique_ptr<TmuxSession> tmux_;
 };
 
 // What a link named rekord.dat points to.

@@ -29,31 +29,8 @@ std::string demoPath() {
     return std::string(dir != nullptr ? dir : ".") + "/tests/e2e/zep_screen_demo";
 }
 
-class TerminalE2E : public ::testing::Test {
+class TerminalE2E : public TmuxTest {
 protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        directory_ = fs::temp_directory_path() /
-                     ("zep-term-e2e-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-    void TearDown() override {
-        tmux_.reset();
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-
-    void run(const std::string& command,
-             std::vector<std::pair<std::string, std::string>> environment = {}) {
-        TmuxOptions options;
-        options.command = command;
-        options.workingDirectory = directory_.string();
-        options.environment = std::move(environment);
-        tmux_ = std::make_unique<TmuxSession>(options);
-    }
-
     // Past the title and the calibration, to the drawn playfield (the chaser is drawn last).
     void startPlaying() {
         run(gamePath());
@@ -81,9 +58,6 @@ protected:
         }
         EXPECT_TRUE(tmux_->cursorVisible());
     }
-
-    fs::path directory_;
-    std::unique_ptr<TmuxSession> tmux_;
 };
 
 struct SignalCase {
