@@ -101,12 +101,6 @@ TEST_F(DisplayE2E, NormalEndRestoresTheTerminalAndLeavesTheLastScreen) {
     EXPECT_EQ(tmux_->cursorPosition(), (std::pair{25, 1}));
 }
 
-struct SignalCase {
-    const char* name;
-    int signal;
-    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class DisplayE2ESignal : public DisplayE2E, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(DisplayE2ESignal, RestoresTheTerminalAndDiesOfTheSignal) {

@@ -60,12 +60,6 @@ protected:
     }
 };
 
-struct SignalCase {
-    const char* name;
-    int signal;
-    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class TerminalE2ESignal : public TerminalE2E, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalE2ESignal, DuringPlayRestoresTheTerminalAndDiesOfTheSignal) {

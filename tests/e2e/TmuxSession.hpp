@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +110,13 @@ private:
     std::string socket_;
     std::string directory_;  // holds the status file
     std::string statusFile_;
+};
+
+// A signal that a test sends the program, named in the test's output.
+struct SignalCase {
+    const char* name;
+    int signal;
+    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 }  // namespace zep::e2e
