@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "app/CommandLine.hpp"
@@ -30,10 +31,13 @@ namespace {
 
 int play(const zep::PlayOptions& options) {
     zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
-    const zep::GlyphSet glyphs = options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfLocale();
+    // The locale's character set, read once, says both how to draw and how typed text arrives.
+    const std::string charset = zep::charsetOfLocale();
+    const zep::GlyphSet glyphs =
+        options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfCharset(charset);
     zep::TerminalDisplay display(session, glyphs);
     zep::Screen screen(&display);
-    zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfLocale());
+    zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset));
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
     terminalKeys.setCursorStyleHook(

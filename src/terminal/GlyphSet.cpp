@@ -74,7 +74,11 @@ const GlyphTable& asciiTable() {
 }  // namespace
 
 GlyphSet glyphSetOfLocale() {
-    return isUtf8Charset(charsetOfLocale()) ? GlyphSet::Unicode : GlyphSet::Ascii;
+    return glyphSetOfCharset(charsetOfLocale());
+}
+
+GlyphSet glyphSetOfCharset(std::string_view charset) noexcept {
+    return isUtf8Charset(charset) ? GlyphSet::Unicode : GlyphSet::Ascii;
 }
 
 std::string_view glyphBytes(GlyphSet glyphs, std::uint8_t code) noexcept {

@@ -12,6 +12,8 @@ enum class GlyphSet { Unicode, Ascii };
 // The glyph set the locale's character set allows (LC_CTYPE from the environment): Unicode for
 // UTF-8, ASCII for anything else. The program's own locale is left as it was.
 GlyphSet glyphSetOfLocale();
+// The same for a character set already read: Unicode for UTF-8, ASCII for anything else.
+GlyphSet glyphSetOfCharset(std::string_view charset) noexcept;
 
 // The bytes that show code page 437 code `code` in the glyph set: never a control byte, and in
 // the ASCII set never a byte above 0x7f.
