@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-#include "keys/KeySequences.hpp"
+#include "keys/KeyMatch.hpp"
 
 namespace zep {
 

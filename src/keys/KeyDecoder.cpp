@@ -1,18 +1,13 @@
 #include "keys/KeyDecoder.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
+#include "keys/ByteClasses.hpp"
 #include "keys/KeySequences.hpp"
 
 namespace zep {
-
-namespace {
-
-// The parameter and intermediate bytes of a control sequence, 0x20 to 0x3f; '$' ends one.
-constexpr std::string_view kSequenceMiddle{" !\"#%&'()*+,-./0123456789:;<=>?"};
-constexpr std::string_view kStringEnds{"\x1b\x07\x18\x1a"};
-
-}  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
     if (consumed_ > 0) {
@@ -50,16 +45,16 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
 // SUB, which go with it, or before an Escape (an ESC \ left on its own is swallowed).
 void KeyDecoder::skipOverlong() {
     const bool sequence = skipping_ == Skipping::Sequence;
-    const std::size_t end = sequence ? pending_.find_first_not_of(kSequenceMiddle, consumed_)
-                                     : pending_.find_first_of(kStringEnds, consumed_);
-    if (end == std::string::npos) {
+    const auto rest = pending_.begin() + static_cast<std::ptrdiff_t>(consumed_);
+    const auto end = sequence ? std::find_if_not(rest, pending_.end(), keybyte::continuesSequence)
+                              : std::find_if(rest, pending_.end(), keybyte::stopsString);
+    if (end == pending_.end()) {
         consumed_ = pending_.size();
         return;
     }
     skipping_ = Skipping::Nothing;
-    const char c = pending_[end];
-    const bool dropsEnd = sequence ? ((c >= 0x40 && c <= 0x7e) || c == '$') : c != '\x1b';
-    consumed_ = dropsEnd ? end + 1 : end;
+    const bool dropsEnd = sequence ? keybyte::endsSequence(*end) : *end != keybyte::kEscape;
+    consumed_ = static_cast<std::size_t>(end - pending_.begin()) + (dropsEnd ? 1 : 0);
 }
 
 std::optional<std::string> KeyDecoder::takeDcsReply() {

@@ -7,17 +7,15 @@
 #include <string_view>
 #include <utility>
 
-#include "core/Cp437.hpp"
 #include "core/Keys.hpp"
-#include "keys/BaseLetter.hpp"
+#include "keys/ByteClasses.hpp"
 #include "keys/ControlString.hpp"
+#include "keys/TypedText.hpp"
 
 namespace zep {
 
 namespace {
 
-constexpr char kEscape = '\x1b';
-constexpr unsigned char kDelete = 127;
 constexpr std::size_t kIntroLength = 2;  // Escape and '[' or 'O'
 
 // The keys that terminals send as sequences, and their scan codes alone and with each modifier
@@ -143,22 +141,10 @@ unsigned char byteAt(std::string_view bytes, std::size_t index) {
     return static_cast<unsigned char>(bytes[index]);
 }
 
-KeyMatch complete(std::size_t length, Text key) {
-    return {KeyMatch::Kind::Complete, length, std::move(key), std::nullopt};
-}
-
-KeyMatch partial() {
-    return {KeyMatch::Kind::Partial, 0, {}, std::nullopt};
-}
-
-KeyMatch invalid(std::size_t length) {
-    return {KeyMatch::Kind::Invalid, length, {}, std::nullopt};
-}
-
 // An unfinished sequence waits for its end, unless it has grown too long to be a key: then its
 // bytes are dropped, and so is the rest of it as it comes.
 KeyMatch waitForMore(std::string_view bytes) {
-    if (bytes.size() <= kMaxSequenceLength) return partial();
+    if (bytes.size() <= kMaxSequenceLength) return KeyMatch::partial();
     return {KeyMatch::Kind::LongSequence, bytes.size(), {}, std::nullopt};
 }
 
@@ -209,28 +195,13 @@ bool isRxvtArrow(char final) {
     return final >= 'a' && final <= 'd';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The bytes of a control sequence: parameters, then intermediates, then one final byte.
-bool isParameterByte(char c) {
-    return c >= 0x30 && c <= 0x3f;
-}
-bool isIntermediateByte(char c) {
-    return c >= 0x20 && c <= 0x2f;
-}
-bool isFinalByte(char c) {
-    return c >= 0x40 && c <= 0x7e;
-}
-
 // A field of numeric parameters; an empty field means 1.
 std::optional<int> parseNumber(std::string_view field) {
     constexpr int kLimit = 10000;  // far beyond any key's number; keeps the sum from overflowing
     int value = 0;
     if (field.empty()) return 1;
     for (const char c : field) {
-        if (!isDigit(c)) return std::nullopt;
+        if (!keybyte::isDigit(c)) return std::nullopt;
         value = std::min(value * 10 + (c - '0'), kLimit);
     }
     return value;
@@ -299,14 +270,14 @@ Text controlSequenceKey(std::string_view parameterText, char final) {
 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
 KeyMatch matchLinuxFunctionKey(std::string_view bytes) {
     constexpr std::size_t kLength = 4;
-    if (bytes.size() < kLength) return partial();
+    if (bytes.size() < kLength) return KeyMatch::partial();
     const char final = bytes[kLength - 1];
     if (final >= 'A' && final <= 'E') {
         const auto index = static_cast<std::uint8_t>(final - 'A');
-        return complete(kLength, keyText(functionKeyName(index), kNone));
+        return KeyMatch::complete(kLength, keyText(functionKeyName(index), kNone));
     }
-    if (isFinalByte(final)) return complete(kLength, {});
-    return invalid(kLength - 1);
+    if (keybyte::isFinal(final)) return KeyMatch::complete(kLength, {});
+    return KeyMatch::invalid(kLength - 1);
 }
 
 // Where the parts of a sequence after ESC [ or ESC O end: its parameter bytes, then its
@@ -318,16 +289,12 @@ struct SequenceParts {
     std::size_t end;
 };
 
-bool continuesSequence(char c) {
-    return (isParameterByte(c) || isIntermediateByte(c)) && c != '$';
-}
-
 SequenceParts sequenceParts(std::string_view bytes) {
     std::size_t end = kIntroLength;
-    while (end < bytes.size() && isParameterByte(bytes[end]))
+    while (end < bytes.size() && keybyte::isParameter(bytes[end]))
         ++end;
     const std::size_t parametersEnd = end;
-    while (end < bytes.size() && continuesSequence(bytes[end]))
+    while (end < bytes.size() && keybyte::continuesSequence(bytes[end]))
         ++end;
     return {parametersEnd, end};
 }
@@ -338,20 +305,20 @@ SequenceParts sequenceParts(std::string_view bytes) {
 std::optional<KeyMatch> sequenceWithoutKey(std::string_view bytes, const SequenceParts& parts) {
     if (parts.end == bytes.size()) return waitForMore(bytes);
     const char final = bytes[parts.end];
-    if (!isFinalByte(final) && final != '$') return invalid(parts.end);
+    if (!keybyte::endsSequence(final)) return KeyMatch::invalid(parts.end);
     if (parts.end > kMaxSequenceLength || parts.end != parts.parametersEnd) {
-        return complete(parts.end + 1, {});
+        return KeyMatch::complete(parts.end + 1, {});
     }
     return std::nullopt;
 }
 
 KeyMatch matchControlSequence(std::string_view bytes) {
-    if (bytes.size() == kIntroLength) return partial();
+    if (bytes.size() == kIntroLength) return KeyMatch::partial();
     if (bytes[kIntroLength] == '[') return matchLinuxFunctionKey(bytes);
     const SequenceParts parts = sequenceParts(bytes);
     if (auto match = sequenceWithoutKey(bytes, parts)) return *std::move(match);
     const auto parameterText = bytes.substr(kIntroLength, parts.parametersEnd - kIntroLength);
-    return complete(parts.end + 1, controlSequenceKey(parameterText, bytes[parts.end]));
+    return KeyMatch::complete(parts.end + 1, controlSequenceKey(parameterText, bytes[parts.end]));
 }
 
 // Alt with a letter, a digit, '-' or '='; 0 for any other character.
@@ -404,20 +371,16 @@ Text singleShiftKey(std::string_view parameterText, char final) {
 }
 
 KeyMatch matchSingleShift(std::string_view bytes) {
-    if (bytes.size() == kIntroLength) return partial();
+    if (bytes.size() == kIntroLength) return KeyMatch::partial();
     // Escape and 'O' before a byte that starts no sequence: Alt+O.
     const char next = bytes[kIntroLength];
-    if (!isParameterByte(next) && !isFinalByte(next)) {
-        return complete(kIntroLength, extended(altScanCode('O')));
+    if (!keybyte::isParameter(next) && !keybyte::isFinal(next)) {
+        return KeyMatch::complete(kIntroLength, extended(altScanCode('O')));
     }
     const SequenceParts parts = sequenceParts(bytes);
     if (auto match = sequenceWithoutKey(bytes, parts)) return *std::move(match);
     const auto parameterText = bytes.substr(kIntroLength, parts.parametersEnd - kIntroLength);
-    return complete(parts.end + 1, singleShiftKey(parameterText, bytes[parts.end]));
-}
-
-bool isControlByte(unsigned char byte) {
-    return byte < 0x20 || byte == kDelete;
+    return KeyMatch::complete(parts.end + 1, singleShiftKey(parameterText, bytes[parts.end]));
 }
 
 // Alt with a control key: Backspace, Enter and Escape have Alt forms of their own, and the
@@ -426,13 +389,13 @@ bool isControlByte(unsigned char byte) {
 ScanCode altControlScanCode(unsigned char byte) {
     switch (byte) {
         case '\b':
-        case kDelete:
+        case keybyte::kDelete:
             return AltBackspace;
         case '\t':
             return ShiftTab;
         case '\r':
             return AltEnter;
-        case kEscape:
+        case keybyte::kEscape:
             return AltEscape;
         case 0:
             return altScanCode('2');
@@ -454,7 +417,7 @@ ScanCode altControlScanCode(unsigned char byte) {
 Text altForm(const Text& key) {
     if (key.size() == 1) {
         const auto byte = static_cast<unsigned char>(key[0]);
-        return extended(isControlByte(byte) ? altControlScanCode(byte) : altScanCode(key[0]));
+        return extended(keybyte::isControl(byte) ? altControlScanCode(byte) : altScanCode(key[0]));
     }
     if (key.size() != 2) return {};
     const auto code = static_cast<ScanCode>(key[1]);
@@ -472,14 +435,10 @@ KeyMatch withAlt(KeyMatch match) {
         ++match.length;
         return match;
     }
-    return complete(match.length + 1, altForm(match.key));
+    return KeyMatch::complete(match.length + 1, altForm(match.key));
 }
 
 KeyMatch matchEscape(std::string_view bytes);
-
-bool isStringIntroducer(char c) {
-    return c == 'P' || c == 'X' || c == ']' || c == '_' || c == '^';
-}
 
 // Escape before a complete sequence is the Alt form of its key, as iTerm2, rxvt and the Linux
 // console send Alt (or Meta) with a cursor or function key. Before a control string it is the
@@ -487,106 +446,42 @@ bool isStringIntroducer(char c) {
 // Alt+Escape.
 KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
     const std::string_view inner = bytes.substr(1);
-    if (inner.size() == 1) return partial();
+    if (inner.size() == 1) return KeyMatch::partial();
     if (inner[1] == '[' || inner[1] == 'O') return withAlt(matchEscape(inner));
-    if (isStringIntroducer(inner[1])) return complete(1, Text(1, kEscape));
-    return complete(2, extended(AltEscape));
+    if (keybyte::opensString(inner[1])) return KeyMatch::complete(1, Text(1, keybyte::kEscape));
+    return KeyMatch::complete(2, extended(AltEscape));
 }
 
 // Escape starts a sequence, or with a control key, a letter, a digit, '-' or '=' is Alt with
 // that key; before anything else it is the Escape key on its own, and the next byte is a key
 // of its own.
 KeyMatch matchEscape(std::string_view bytes) {
-    if (bytes.size() == 1) return partial();
+    if (bytes.size() == 1) return KeyMatch::partial();
     const char next = bytes[1];
     if (next == '[') return matchControlSequence(bytes);
     if (next == 'O') return matchSingleShift(bytes);
-    if (next == kEscape) return matchEscapeAfterEscape(bytes);
-    if (isStringIntroducer(next)) {
+    if (next == keybyte::kEscape) return matchEscapeAfterEscape(bytes);
+    if (keybyte::opensString(next)) {
         if (startsControlString(bytes)) return matchControlString(bytes);
-        if (bytes.size() == 2) return partial();  // a reply may follow, or it is Alt+P or Alt+X
+        if (bytes.size() == 2)
+            return KeyMatch::partial();  // a reply may follow, or it is Alt+P or Alt+X
     }
-    if (next == '\\') return complete(2, {});  // the end of a string whose start was dropped
-    if (isControlByte(static_cast<unsigned char>(next))) {
-        return complete(2, extended(altControlScanCode(static_cast<unsigned char>(next))));
+    if (next == '\\')
+        return KeyMatch::complete(2, {});  // the end of a string whose start was dropped
+    if (keybyte::isControl(static_cast<unsigned char>(next))) {
+        return KeyMatch::complete(2,
+                                  extended(altControlScanCode(static_cast<unsigned char>(next))));
     }
     if (const ScanCode scanCode = altScanCode(next); scanCode != None) {
-        return complete(2, extended(scanCode));
+        return KeyMatch::complete(2, extended(scanCode));
     }
-    return complete(1, Text(1, kEscape));
-}
-
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 0;
-}
-
-// Continuation bytes; the second byte's range also rules out overlong forms, surrogates and
-// characters beyond U+10FFFF.
-bool continuesUtf8(unsigned char lead, std::size_t index, unsigned char byte) {
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (index == 1) {
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    }
-    return byte >= low && byte <= high;
-}
-
-// A character typed as text: its code page 437 code, or for a letter the code page lacks its
-// base letter, so that no letter of a name is lost; any other character cannot be typed. Nor
-// can a glyph of a control code (♥ is the glyph of 3, Ctrl+C): text never acts as a control
-// key, only the control bytes themselves do.
-Text typedCharacterKey(char32_t character) {
-    if (const auto code = unicodeToCp437(character)) {
-        return isControlByte(*code) ? extended(Untypable) : Text(1, static_cast<char>(*code));
-    }
-    if (const auto letter = baseLetter(character)) return Text(1, *letter);
-    return extended(Untypable);
-}
-
-KeyMatch matchUtf8(std::string_view bytes) {
-    const unsigned char lead = byteAt(bytes, 0);
-    const std::size_t length = utf8Length(lead);
-    if (length == 0) return invalid(1);
-    auto character = static_cast<char32_t>(lead & (0x7fU >> length));
-    for (std::size_t index = 1; index < length; ++index) {
-        if (index == bytes.size()) return partial();
-        const unsigned char byte = byteAt(bytes, index);
-        if (!continuesUtf8(lead, index, byte)) return invalid(index);
-        character = (character << 6U) | (byte & 0x3fU);
-    }
-    return complete(length, typedCharacterKey(character));
-}
-
-// The character of an ISO-8859-15 byte: Latin-1's, but for the eight places where it differs.
-char32_t latin9Character(unsigned char byte) {
-    struct Replaced {
-        unsigned char byte;
-        char32_t character;
-    };
-    static constexpr std::array<Replaced, 8> kReplaced = {{{0xa4, U'\u20ac'},
-                                                           {0xa6, U'\u0160'},
-                                                           {0xa8, U'\u0161'},
-                                                           {0xb4, U'\u017d'},
-                                                           {0xb8, U'\u017e'},
-                                                           {0xbc, U'\u0152'},
-                                                           {0xbd, U'\u0153'},
-                                                           {0xbe, U'\u0178'}}};
-    for (const Replaced& replaced : kReplaced) {
-        if (replaced.byte == byte) return replaced.character;
-    }
-    return byte;
+    return KeyMatch::complete(1, Text(1, keybyte::kEscape));
 }
 
 // A byte below 128 other than Escape. Backspace is 8 whether the terminal sends 127 or 8.
 Text singleByteKey(unsigned char byte) {
     if (byte == 0) return extended(CtrlAt);
-    if (byte == kDelete) return Text(1, '\b');
+    if (byte == keybyte::kDelete) return Text(1, '\b');
     return Text(1, static_cast<char>(byte));
 }
 
@@ -594,33 +489,23 @@ Text singleByteKey(unsigned char byte) {
 
 KeyMatch matchKey(std::string_view bytes, InputEncoding encoding) {
     const unsigned char first = byteAt(bytes, 0);
-    if (first == kEscape) return matchEscape(bytes);
-    if (first < 0x80) return complete(1, singleByteKey(first));
-    switch (encoding) {
-        case InputEncoding::Utf8:
-            return matchUtf8(bytes);
-        case InputEncoding::Latin1:
-            // Latin-1's characters are the first 256 of Unicode; a C1 control has no glyph.
-            return complete(1, typedCharacterKey(first));
-        case InputEncoding::Latin9:
-            return complete(1, typedCharacterKey(latin9Character(first)));
-        case InputEncoding::Ascii:
-            break;
-    }
-    // No character of the set: the key a line editor beeps at, so that nothing typed is lost.
-    return complete(1, extended(Untypable));
+    if (first == keybyte::kEscape) return matchEscape(bytes);
+    if (first < 0x80) return KeyMatch::complete(1, singleByteKey(first));
+    return matchTypedText(bytes, encoding);
 }
 
 KeyMatch resolveCutSequence(std::string_view bytes) {
-    if (bytes.size() > 1 && bytes[0] == kEscape && bytes[1] == kEscape) {
+    if (bytes.size() > 1 && bytes[0] == keybyte::kEscape && bytes[1] == keybyte::kEscape) {
         return withAlt(resolveCutSequence(bytes.substr(1)));
     }
-    if (bytes.size() == 1 && bytes[0] == kEscape) return complete(1, Text(1, kEscape));
-    if (bytes.size() == 2 && bytes[0] == kEscape && bytes[1] != '[') {
+    if (bytes.size() == 1 && bytes[0] == keybyte::kEscape)
+        return KeyMatch::complete(1, Text(1, keybyte::kEscape));
+    if (bytes.size() == 2 && bytes[0] == keybyte::kEscape && bytes[1] != '[') {
         const ScanCode scanCode = altScanCode(bytes[1]);
-        return scanCode != None ? complete(2, extended(scanCode)) : complete(1, Text(1, kEscape));
+        return scanCode != None ? KeyMatch::complete(2, extended(scanCode))
+                                : KeyMatch::complete(1, Text(1, keybyte::kEscape));
     }
-    return invalid(bytes.size());
+    return KeyMatch::invalid(bytes.size());
 }
 
 }  // namespace zep
