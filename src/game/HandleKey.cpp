@@ -10,11 +10,6 @@ namespace zep {
 
 namespace {
 
-constexpr double kTopRow = 1.0;
-constexpr double kBottomRow = 23.0;
-constexpr double kLeftColumn = 1.0;
-constexpr double kRightColumn = 78.0;
-
 constexpr double kHeartPoints = 100000.0;
 
 void applyArrow(GameState& state, std::string_view key) {
@@ -29,7 +24,6 @@ void applyArrow(GameState& state, std::string_view key) {
     }
 }
 
-// Row 24 is never reached, so drawing the player never scrolls the playfield.
 void keepInsideField(GameState& state) {
     if (state.playerRow < kTopRow) state.playerRow = kTopRow;
     if (state.playerRow > kBottomRow) state.playerRow = kBottomRow;
@@ -51,7 +45,7 @@ void handleKey(GameServices& services, GameState& state, const Text& key) {
     if (key.empty()) return;
     // The move is shown before the cell is tested: a heart's note may hold the game up.
     movePlayer(services.screen, state, key);
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= kItemsOfAKind; ++k) {
         if (state.playerRow == state.heartRow[k] && state.playerCol == state.heartCol[k]) {
             collectHeart(services, state, k);
         }
@@ -67,7 +61,7 @@ void collectHeart(GameServices& services, GameState& state, int k) {
     state.heartRow[k] = 0.0;
     state.heartCol[k] = 0.0;
     state.waveCounter = state.waveCounter + 1.0;
-    if (state.waveCounter > 5.0) state.waveCounter = 0.0;
+    if (state.waveCounter > static_cast<double>(kItemsOfAKind)) state.waveCounter = 0.0;
 }
 
 }  // namespace zep

@@ -24,7 +24,7 @@ void stepToward(Single& chaser, Single target) {
 void restoreCoveredCell(Screen& screen, const GameState& state) {
     const Single row = state.chaserRow;
     const Single col = state.chaserCol;
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= kItemsOfAKind; ++k) {
         if (row == state.heartRow[k] && col == state.heartCol[k]) {
             drawGlyphIn(screen, row, col, kSteadyRed, kHeartGlyph);
         }
@@ -47,9 +47,9 @@ void innerPass(GameServices& services, GameState& state) {
 }
 
 void spawnWave(GameServices& services, GameState& state) {
-    for (int k = 1; k <= 5; ++k) {
-        state.heartRow[k] = randomCoordinate(services.random, 22);
-        state.heartCol[k] = randomCoordinate(services.random, 72);
+    for (int k = 1; k <= kItemsOfAKind; ++k) {
+        state.heartRow[k] = randomCoordinate(services.random, kPlacedRows);
+        state.heartCol[k] = randomCoordinate(services.random, kItemColumns);
         drawGlyphIn(services.screen, state.heartRow[k], state.heartCol[k], kSteadyRed, kHeartGlyph);
     }
     state.waveCounter = state.waveCounter + 1.0;

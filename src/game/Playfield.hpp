@@ -8,6 +8,22 @@
 
 namespace zep {
 
+// Hearts come in waves of five, and five hazards stand on the field; both are numbered 1 to 5.
+inline constexpr int kItemsOfAKind = 5;
+
+// Hearts and hazards are placed on rows 1 to 22 and columns 1 to 72; the player and the
+// chaser start on the same rows and on columns 1 to 77.
+inline constexpr int kPlacedRows = 22;
+inline constexpr int kItemColumns = 72;
+inline constexpr int kMoverColumns = 77;
+
+// Where the player may go. Row 24 is never reached, so drawing the player never scrolls the
+// playfield.
+inline constexpr double kTopRow = 1.0;
+inline constexpr double kBottomRow = 23.0;
+inline constexpr double kLeftColumn = 1.0;
+inline constexpr double kRightColumn = 78.0;
+
 // Code page 437 glyphs of the things on the playfield.
 inline constexpr char kChaserGlyph = '\x01';
 inline constexpr char kPlayerGlyph = '\x02';

@@ -33,19 +33,19 @@ void waitForKey(Keyboard& keyboard) {
 }
 
 void placeHazards(GameServices& services, GameState& state) {
-    for (int k = 1; k <= 5; ++k) {
-        state.hazardRow[k] = randomCoordinate(services.random, 22);
-        state.hazardCol[k] = randomCoordinate(services.random, 72);
+    for (int k = 1; k <= kItemsOfAKind; ++k) {
+        state.hazardRow[k] = randomCoordinate(services.random, kPlacedRows);
+        state.hazardCol[k] = randomCoordinate(services.random, kItemColumns);
         drawGlyphIn(services.screen, state.hazardRow[k], state.hazardCol[k], kBlinkingRed,
                     kHazardGlyph);
     }
 }
 
 void placePlayerAndChaser(GameServices& services, GameState& state) {
-    state.playerCol = randomCoordinate(services.random, 77);
-    state.playerRow = randomCoordinate(services.random, 22);
-    state.chaserCol = randomCoordinate(services.random, 77);
-    state.chaserRow = randomCoordinate(services.random, 22);
+    state.playerCol = randomCoordinate(services.random, kMoverColumns);
+    state.playerRow = randomCoordinate(services.random, kPlacedRows);
+    state.chaserCol = randomCoordinate(services.random, kMoverColumns);
+    state.chaserRow = randomCoordinate(services.random, kPlacedRows);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 
 #include <optional>
 
+#include "screen/Screen.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 
 namespace zep {
 
 struct TerminalSize {
-    int columns = 80;
-    int rows = 25;
+    int columns = kScreenColumns;
+    int rows = kScreenRows;
 };
 
 // The program's hold on its terminal, one per program. While it lives the keyboard is in raw
