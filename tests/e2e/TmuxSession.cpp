@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -95,6 +96,25 @@ int parentOf(const std::string& statLine) {
     int parent = -1;
     rest >> state >> parent;
     return parent;
+}
+
+// The test's environment over a UTF-8 locale: what the program draws and how it reads typed
+// text must not follow the locale of whoever runs the tests.
+std::vector<std::pair<std::string, std::string>> withLocale(
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::pair<std::string, std::string>> merged = {
+        {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}};
+    for (const auto& entry : environment) {
+        const auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& known) {
+            return known.first == entry.first;
+        });
+        if (same != merged.end()) {
+            same->second = entry.second;
+        } else {
+            merged.push_back(entry);
+        }
+    }
+    return merged;
 }
 
 // --- SGR parsing of a capture ---
@@ -264,7 +284,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
     if (!options.workingDirectory.empty()) {
         args.insert(args.end(), {"-c", options.workingDirectory});
     }
-    for (const auto& [name, value] : options.environment) {
+    for (const auto& [name, value] : withLocale(options.environment)) {
         args.insert(args.end(), {"-e", std::string(name).append("=").append(value)});
     }
     args.insert(args.end(), {"sh", "-c", script});

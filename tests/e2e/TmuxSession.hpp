@@ -44,6 +44,8 @@ private:
 struct TmuxOptions {
     std::string command;           // run by sh -c
     std::string workingDirectory;  // empty: the test's own
+    // Set on top of the caller's environment; the locale is C.UTF-8 whatever the caller's is,
+    // unless a test names LANG, LC_ALL or LC_CTYPE here itself.
     std::vector<std::pair<std::string, std::string>> environment;
     int columns = 80;
     int rows = 25;
