@@ -315,9 +315,9 @@ void Screen::moveByControl(std::uint8_t c) {
     }
 }
 
+// Colours 16 to 31 are 0 to 15 blinking; backgrounds 8 to 15 show as 0 to 7.
 void Screen::recomputeAttribute() noexcept {
-    const int blink = foreground_ > 15 ? 0x80 : 0;
-    attribute_ = static_cast<std::uint8_t>(blink + 16 * (background_ % 8) + foreground_ % 16);
+    attribute_ = Cell::makeAttribute(foreground_, background_, foreground_ > 15);
 }
 
 }  // namespace zep

@@ -23,6 +23,17 @@ inline constexpr int kTabWidth = 8;
 struct Cell {
     std::uint8_t code = ' ';
     std::uint8_t attribute = 0x07;
+
+    // The attribute byte of colours 0-15 on 0-7; only their low bits are kept.
+    [[nodiscard]] static constexpr std::uint8_t makeAttribute(int foreground, int background,
+                                                              bool blinks) noexcept {
+        return static_cast<std::uint8_t>((blinks ? 0x80 : 0) | (background & 7) << 4 |
+                                         (foreground & 0x0F));
+    }
+    [[nodiscard]] constexpr int foreground() const noexcept { return attribute & 0x0F; }
+    [[nodiscard]] constexpr int background() const noexcept { return (attribute >> 4) & 7; }
+    [[nodiscard]] constexpr bool blinks() const noexcept { return (attribute & 0x80) != 0; }
+
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 

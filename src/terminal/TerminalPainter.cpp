@@ -42,18 +42,14 @@ void appendCsiCount(std::string& out, int count, char final) {
     out += final;
 }
 
-int foregroundSgr(std::uint8_t attribute) {
-    const int colour = attribute & 0x0F;
+int foregroundSgr(const Cell& look) {
+    const int colour = look.foreground();
     const int ansi = kAnsiOfPalette[static_cast<std::size_t>(colour & 7)];
     return colour < 8 ? 30 + ansi : 90 + ansi;
 }
 
-int backgroundSgr(std::uint8_t attribute) {
-    return 40 + kAnsiOfPalette[static_cast<std::size_t>((attribute >> 4) & 7)];
-}
-
-bool blinks(std::uint8_t attribute) {
-    return (attribute & 0x80) != 0;
+int backgroundSgr(const Cell& look) {
+    return 40 + kAnsiOfPalette[static_cast<std::size_t>(look.background())];
 }
 
 // Spaces show nothing but their background; NUL is drawn as a space too.
@@ -61,14 +57,9 @@ bool isBlank(const Cell& cell) noexcept {
     return cell.code == ' ' || cell.code == 0;
 }
 
-int backgroundOf(std::uint8_t attribute) noexcept {
-    return (attribute >> 4) & 7;
-}
-
 // Two cells the player cannot tell apart: equal, or blanks on the same background.
 bool looksSame(const Cell& a, const Cell& b) noexcept {
-    return a == b ||
-           (isBlank(a) && isBlank(b) && backgroundOf(a.attribute) == backgroundOf(b.attribute));
+    return a == b || (isBlank(a) && isBlank(b) && a.background() == b.background());
 }
 
 // The background that most blank cells of the shown rows have.
@@ -76,7 +67,7 @@ int commonBlankBackground(const Screen& screen, int rows) noexcept {
     std::array<int, 8> blanks{};
     for (int row = 1; row <= rows; ++row) {
         for (const Cell& cell : screen.row(row)) {
-            if (isBlank(cell)) ++blanks[static_cast<std::size_t>(backgroundOf(cell.attribute))];
+            if (isBlank(cell)) ++blanks[static_cast<std::size_t>(cell.background())];
         }
     }
     return static_cast<int>(
@@ -89,10 +80,11 @@ constexpr int kEraseThreshold = 16;
 }  // namespace
 
 std::string sgrParameters(std::uint8_t attribute) {
-    std::string params = blinks(attribute) ? "5;" : "";
-    params += std::to_string(foregroundSgr(attribute));
+    const Cell look{.attribute = attribute};
+    std::string params = look.blinks() ? "5;" : "";
+    params += std::to_string(foregroundSgr(look));
     params += ';';
-    params += std::to_string(backgroundSgr(attribute));
+    params += std::to_string(backgroundSgr(look));
     return params;
 }
 
@@ -139,19 +131,20 @@ bool TerminalPainter::erasingPays(const Screen& screen) const {
     const int background = commonBlankBackground(screen, visibleRows_);
     for (int row = 1; row <= visibleRows_; ++row) {
         for (const Cell& cell : screen.row(row))
-            ink += isBlank(cell) && backgroundOf(cell.attribute) == background ? 0 : 1;
+            ink += isBlank(cell) && cell.background() == background ? 0 : 1;
     }
     return ink + kEraseThreshold < changed;
 }
 
 // Erases in the background most of the blank cells have, then counts every cell as a blank.
 void TerminalPainter::eraseAll(const Screen& screen) {
-    const auto background = static_cast<std::uint8_t>(commonBlankBackground(screen, visibleRows_));
-    if (attribute_ < 0 || backgroundOf(static_cast<std::uint8_t>(attribute_)) != background) {
-        setAttribute(static_cast<std::uint8_t>(background << 4 | 7));
+    const int background = commonBlankBackground(screen, visibleRows_);
+    const Cell blank{' ', Cell::makeAttribute(7, background, false)};
+    if (attribute_ < 0 ||
+        Cell{.attribute = static_cast<std::uint8_t>(attribute_)}.background() != background) {
+        setAttribute(blank.attribute);
     }
     out_ += "\x1b[2J";
-    const Cell blank{' ', static_cast<std::uint8_t>(background << 4 | 7)};
     for (ScreenRow& row : front_)
         row.fill(blank);
     frontKnown_ = true;
@@ -179,9 +172,9 @@ void TerminalPainter::bridgeTo(const ScreenRow& front, int row, int column) {
     bool sameLook = attribute_ >= 0;
     for (int c = cursor_.column; c < column && sameLook; ++c) {
         const Cell& cell = front[static_cast<std::size_t>(c - 1)];
-        const auto current = static_cast<std::uint8_t>(attribute_);
-        sameLook = cell.attribute == current ||
-                   (isBlank(cell) && backgroundOf(cell.attribute) == backgroundOf(current));
+        const Cell current{.attribute = static_cast<std::uint8_t>(attribute_)};
+        sameLook = cell.attribute == current.attribute ||
+                   (isBlank(cell) && cell.background() == current.background());
         bridgeBytes += glyphBytes(glyphs_, cell.code).size();
     }
     if (!sameLook) return;
@@ -259,15 +252,16 @@ void TerminalPainter::setAttribute(std::uint8_t attribute) {
         attribute_ = attribute;
         return;
     }
-    const auto old = static_cast<std::uint8_t>(attribute_);
+    const Cell old{.attribute = static_cast<std::uint8_t>(attribute_)};
+    const Cell now{.attribute = attribute};
     std::string params;
     auto add = [&params](int value) {
         if (!params.empty()) params += ';';
         appendNumber(params, value);
     };
-    if (blinks(old) != blinks(attribute)) add(blinks(attribute) ? 5 : 25);
-    if (foregroundSgr(old) != foregroundSgr(attribute)) add(foregroundSgr(attribute));
-    if (backgroundSgr(old) != backgroundSgr(attribute)) add(backgroundSgr(attribute));
+    if (old.blinks() != now.blinks()) add(now.blinks() ? 5 : 25);
+    if (foregroundSgr(old) != foregroundSgr(now)) add(foregroundSgr(now));
+    if (backgroundSgr(old) != backgroundSgr(now)) add(backgroundSgr(now));
     if (!params.empty()) out_ += "\x1b[" + params + "m";
     attribute_ = attribute;
 }

@@ -24,9 +24,9 @@ inline constexpr std::uint8_t kPlayer = 2;
 inline constexpr std::uint8_t kHeart = 3;
 inline constexpr std::uint8_t kHazard = 19;
 
-inline constexpr std::uint8_t kGrey = 0x07;
-inline constexpr std::uint8_t kRed = 0x04;
-inline constexpr std::uint8_t kBlinkingRed = 0x84;
+inline constexpr std::uint8_t kGrey = Cell::makeAttribute(7, 0, false);
+inline constexpr std::uint8_t kRed = Cell::makeAttribute(4, 0, false);
+inline constexpr std::uint8_t kBlinkingRed = Cell::makeAttribute(4, 0, true);
 
 struct Position {
     int row;

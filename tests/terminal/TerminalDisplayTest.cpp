@@ -55,10 +55,10 @@ TerminalCapabilities xtermErasing(bool erasesInBackground) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
             const MiniTerminal::Cell& shown = terminal.at(row, column);
-            const int colour = cell.attribute & 0x0F;
+            const int colour = cell.foreground();
             const int foreground = (colour < 8 ? 30 : 90) + kAnsi[colour & 7];
-            const int background = 40 + kAnsi[(cell.attribute >> 4) & 7];
-            const bool blink = (cell.attribute & 0x80) != 0;
+            const int background = 40 + kAnsi[cell.background()];
+            const bool blink = cell.blinks();
             const bool blank = cell.code == ' ' || cell.code == 0;
             if (shown.glyph != glyphBytes(glyphs, cell.code) || shown.background != background ||
                 (!blank && (shown.foreground != foreground || shown.blink != blink))) {
