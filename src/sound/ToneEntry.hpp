@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <ratio>
 
 namespace zep {
 
@@ -8,6 +10,13 @@ namespace zep {
 inline constexpr std::uint32_t kTimerClockHz = 1193180;
 // One tick of the tone player lasts this many timer clocks (32 ticks per system timer tick).
 inline constexpr std::uint32_t kTimerClocksPerTick = 2048;
+// A count of the tone player's ticks as a length of time.
+using Ticks = std::chrono::duration<std::int64_t, std::ratio<kTimerClocksPerTick, kTimerClockHz>>;
+
+// The length of `count` ticks in whole nanoseconds, rounded down: no tick ends sooner.
+constexpr std::chrono::nanoseconds tickLength(std::int64_t count) noexcept {
+    return std::chrono::floor<std::chrono::nanoseconds>(Ticks(count));
+}
 
 // One timed piece of sound: the sounding part of a note, or the silence after it.
 struct ToneEntry {

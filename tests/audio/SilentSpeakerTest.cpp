@@ -5,6 +5,7 @@
 
 #include "AlsaFileCapture.hpp"
 #include "audio/SoundDevices.hpp"
+#include "sound/ToneEntry.hpp"
 
 namespace zep {
 namespace {
@@ -24,8 +25,7 @@ TEST_F(SilentSpeakerTest, OpensNoDeviceAndKeepsTheNotesTiming) {
         const auto secondReturned = steady_clock::now();
         speaker->waitUntilIdle();
         // Ticks never come before their deadlines: 262 ticks of 2048 / 1193180 s at least.
-        EXPECT_GE(secondReturned - start,
-                  std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
+        EXPECT_GE(secondReturned - start, tickLength(262));
         EXPECT_FALSE(speaker->playerState().playing);
     }
     EXPECT_FALSE(std::filesystem::exists(wavePath()));

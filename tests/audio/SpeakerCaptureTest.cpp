@@ -15,6 +15,7 @@
 #include "SpeakerOpening.hpp"
 #include "WaveAnalysis.hpp"
 #include "audio/SoundDevices.hpp"
+#include "sound/ToneEntry.hpp"
 
 namespace zep {
 namespace {
@@ -48,8 +49,8 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     parts.erase(parts.begin());
     ASSERT_EQ(parts.size(), 4U) << "G, gap, C, gap, and the stream ends";
 
-    constexpr double kSoundingMs = 262 * 2048 * 1000.0 / 1193180;
-    constexpr double kGapMs = 37 * 2048 * 1000.0 / 1193180;
+    constexpr double kSoundingMs = std::chrono::duration<double, std::milli>(Ticks(262)).count();
+    constexpr double kGapMs = std::chrono::duration<double, std::milli>(Ticks(37)).count();
     const double expectedHz[] = {1193180.0 / 760, 1193180.0 / 1139};
     for (std::size_t note = 0; note < 2; ++note) {
         const Part& sounding = parts[2 * note];
@@ -74,8 +75,7 @@ TEST(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
     const auto start = std::chrono::steady_clock::now();
     speaker->playNote("g");
     speaker->playNote("g");
-    EXPECT_GE(std::chrono::steady_clock::now() - start,
-              std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, tickLength(262));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/TimedToneDevice.hpp"
 #include "fakes/RecordingToneOutput.hpp"
+#include "sound/ToneEntry.hpp"
 #include "sound/ToneSpeaker.hpp"
 
 namespace zep {
@@ -13,11 +14,6 @@ namespace {
 
 using fakes::ToneEvent;
 using std::chrono::steady_clock;
-
-// Ticks never come before their deadlines, so elapsed times have exact lower bounds.
-constexpr std::chrono::nanoseconds ticksOf(long n) {
-    return std::chrono::nanoseconds(n * 2048LL * 1'000'000'000LL / 1193180);
-}
 
 struct TimedSpeaker {
     TimedSpeaker() {
@@ -40,8 +36,8 @@ TEST(TimedToneDeviceTest, TimerTicksHoldTheSecondNoteForTheFirstSoundingPart) {
     timed.speaker->waitUntilIdle();
     const auto idle = steady_clock::now();
 
-    EXPECT_GE(secondReturned - start, ticksOf(262));
-    EXPECT_GE(idle - start, ticksOf(599));
+    EXPECT_GE(secondReturned - start, tickLength(262));
+    EXPECT_GE(idle - start, tickLength(599));
     EXPECT_EQ(timed.output->events, (std::vector<ToneEvent>{{0, 0, false},
                                                             {0, 760, false},
                                                             {0, 0, false},

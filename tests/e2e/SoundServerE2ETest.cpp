@@ -17,6 +17,7 @@
 #include "e2e/GameInTmux.hpp"
 #include "e2e/PulseServer.hpp"
 #include "e2e/TmuxSession.hpp"
+#include "sound/ToneEntry.hpp"
 
 namespace zep::e2e {
 namespace {
@@ -29,10 +30,6 @@ using std::chrono::steady_clock;
 // A frozen server holds a client for libpulse's 30-second reply timeout, or for ever; these
 // bounds catch that with room to spare, and say nothing about speed.
 constexpr milliseconds kPrompt{1000};
-
-constexpr std::chrono::nanoseconds ticksOf(long n) {
-    return std::chrono::nanoseconds(n * 2048LL * 1'000'000'000LL / 1193180);
-}
 
 double millisecondsSince(steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
@@ -59,10 +56,10 @@ void expectNotesKeepTheirTime(ToneSpeaker& speaker) {
     speaker.playNote("g");
     speaker.playNote("g");
     const auto held = steady_clock::now() - start;
-    EXPECT_GE(held, ticksOf(262));
+    EXPECT_GE(held, tickLength(262));
     EXPECT_LT(held, kPrompt);
     speaker.waitUntilIdle();
-    EXPECT_LT(steady_clock::now() - start, ticksOf(599) + kPrompt);
+    EXPECT_LT(steady_clock::now() - start, tickLength(599) + kPrompt);
     std::printf("two notes: the second held %.1f ms, idle after %.1f ms\n",
                 std::chrono::duration<double, std::milli>(held).count(), millisecondsSince(start));
 }
@@ -147,8 +144,8 @@ TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) 
         if (part.sounding) sounding.push_back(part);
     }
     ASSERT_EQ(sounding.size(), 3U) << "G, C and G, each whole";
-    constexpr double kSoundingMs = 262 * 2048 * 1000.0 / 1193180;
-    constexpr double kPeriodMs = 299 * 2048 * 1000.0 / 1193180;
+    constexpr double kSoundingMs = std::chrono::duration<double, std::milli>(Ticks(262)).count();
+    constexpr double kPeriodMs = std::chrono::duration<double, std::milli>(Ticks(299)).count();
     const double expectedHz[] = {1193180.0 / 760, 1193180.0 / 1139, 1193180.0 / 760};
     for (std::size_t note = 0; note < 3; ++note) {
         const double hz = waves::frequencyOf(wave, sounding[note]);
