@@ -2,7 +2,7 @@
 
 #include "core/NumberText.hpp"
 #include "core/RandomGenerator.hpp"
-#include "core/SystemClock.hpp"
+#include "system/SystemClock.hpp"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "core/RandomGenerator.hpp"
-#include "core/SystemClock.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RawPseudoTerminal.hpp"
@@ -23,6 +22,7 @@
 #include "game/Pace.hpp"
 #include "game/StartGame.hpp"
 #include "screen/Screen.hpp"
+#include "system/SystemClock.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "core/EmergencyStop.hpp"
 #include "sound/ToneEntry.hpp"
+#include "system/EmergencyStop.hpp"
 
 namespace zep {
 

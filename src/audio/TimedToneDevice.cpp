@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "audio/FractionalStep.hpp"
-#include "audio/MonotonicTime.hpp"
 #include "sound/ToneEntry.hpp"
+#include "system/MonotonicTime.hpp"
 
 namespace zep {
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/EmergencyStop.hpp"
+#include "system/EmergencyStop.hpp"
 
 namespace zep {
 
@@ -16,8 +16,11 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the flag");
 
 // Written only while `armed` is false; the handler reads it only after seeing `armed` true.
-std::array<char, PATH_MAX> pendingName{};  // NOLINT: shared with the signal handlers
-std::atomic<bool> armed{false};            // NOLINT: shared with the signal handlers
+// Globals, as the signal handlers reach nothing else.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+std::array<char, PATH_MAX> pendingName{};
+std::atomic<bool> armed{false};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Runs inside a signal handler: one exchange and one unlink, both async-signal-safe.
 void removePendingName() noexcept {

@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <ctime>
 
 #include "records/Descriptor.hpp"
+#include "system/DescriptorPath.hpp"
+#include "system/MonotonicTime.hpp"
 
 namespace zep {
 
@@ -22,10 +23,9 @@ std::string directoryOf(const std::string& path) {
 
 std::string uniqueSuffix() {
     static std::uint64_t counter = 0;
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40U) ^
-                        static_cast<std::uint64_t>(ts.tv_nsec) ^ (++counter << 20U);
+    const std::uint64_t nanoseconds = monotonicNow() % kNanosecondsPerSecond;
+    std::uint64_t mix =
+        (static_cast<std::uint64_t>(::getpid()) << 40U) ^ nanoseconds ^ (++counter << 20U);
     std::string suffix;
     for (int i = 0; i < 10; ++i, mix >>= 5U) {
         suffix.push_back("abcdefghijklmnopqrstuvwxyz012345"[mix & 31U]);
@@ -77,7 +77,7 @@ int fill(int fd, const std::string& bytes, const struct stat* previous) {
 int linkUnnamed(int fd, const std::string& name) {
     if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno == EEXIST) return EEXIST;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = descriptorPath(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     return errno;
 }

@@ -1,11 +1,13 @@
 #include "terminal/CursorStyleReply.hpp"
 
+#include "terminal/Sequences.hpp"
+
 namespace zep {
 namespace {
 
 constexpr std::string_view kValid = "1$r";
 constexpr std::string_view kInvalid = "0$r";
-constexpr std::string_view kSetting = " q";
+constexpr std::string_view kSetting = sequences::kCursorStyleFinal;
 constexpr std::size_t kMaxDigits = 2;
 
 // The setting comes back as it would be sent: the number (none for 0), a space and the 'q'.

@@ -5,11 +5,9 @@
 
 namespace zep {
 
-// The question to the terminal about its cursor style: DECRQSS for the DECSCUSR setting.
-inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
-
-// The terminal's answer, ESC P 1 $ r N SP q ESC \, or ESC P 0 $ r ESC \ from a terminal that
-// cannot tell: the DECSCUSR number, or nothing when it did not say.
+// The terminal's answer to sequences::kCursorStyleQuery, ESC P 1 $ r N SP q ESC \, or
+// ESC P 0 $ r ESC \ from a terminal that cannot tell: the DECSCUSR number, or nothing when it
+// did not say.
 struct CursorStyleReply {
     std::optional<int> style;
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "terminal/Sequences.hpp"
+
 // term.h defines its capabilities as macros with common names; none is used here.
 #undef lines
 #undef columns
@@ -13,9 +15,9 @@
 namespace zep {
 namespace {
 
-constexpr std::string_view kDecscusrUnderline = "\x1b[3 q";  // blinking, as the editor's cursor
-constexpr std::string_view kDecscusrBlock = "\x1b[1 q";
-constexpr std::string_view kDecscusrDefault = "\x1b[0 q";
+constexpr std::string_view kDecscusrUnderline = sequences::kBlinkingUnderlineCursor.view();
+constexpr std::string_view kDecscusrBlock = sequences::kBlinkingBlockCursor.view();
+constexpr std::string_view kDecscusrDefault = sequences::kDefaultCursorStyle.view();
 
 CursorShapes decscusrShapes() {
     return {std::string(kDecscusrUnderline), std::string(kDecscusrBlock),
@@ -24,7 +26,9 @@ CursorShapes decscusrShapes() {
 
 // The Linux console's own sequences; it would print part of DECSCUSR as text.
 CursorShapes linuxConsoleShapes() {
-    return {"\x1b[?2c", "\x1b[?4c", "\x1b[?0c", false};
+    return {std::string(sequences::kConsoleUnderlineCursor),
+            std::string(sequences::kConsoleBlockCursor),
+            std::string(sequences::kConsoleDefaultCursor), false};
 }
 
 std::optional<std::string> stringCapability(const char* name) {
@@ -52,7 +56,8 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
         capabilities.cursor = {*entry->underlineStyle, *entry->blockStyle,
                                entry->resetCursorStyle.value_or(std::string(kDecscusrDefault)),
                                decscusr};
-    } else if (entry->normalCursor && entry->normalCursor->find("\x1b[?0c") != std::string::npos) {
+    } else if (entry->normalCursor &&
+               entry->normalCursor->find(sequences::kConsoleDefaultCursor) != std::string::npos) {
         capabilities.cursor = linuxConsoleShapes();
     }
     return capabilities;
@@ -64,7 +69,8 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     // A descriptor of -1: only the entry is wanted, not the size of any terminal.
     if (setupterm(term, -1, &status) != OK) return std::nullopt;
     TerminfoEntry entry;
-    entry.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;  // NOLINT
+    entry.backColourErase =
+        tigetflag(const_cast<char*>("bce")) > 0;  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     if (const auto style = stringCapability("Ss")) {
         entry.underlineStyle = tiparm(style->c_str(), 3);
         entry.blockStyle = tiparm(style->c_str(), 1);

@@ -1,10 +1,9 @@
 #include "terminal/TerminalDisplay.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "system/WriteAll.hpp"
+#include "terminal/Sequences.hpp"
 
 namespace zep {
 namespace {
@@ -35,7 +34,7 @@ void TerminalDisplay::present(const Screen& screen) {
     if (clearFirst_) {
         // Whatever the message left behind, also beyond the game's 80x25, goes (a painter
         // that erases whole frames does that itself).
-        if (!painter_.erasesWholeFrames()) send("\x1b[0m\x1b[H\x1b[2J");
+        if (!painter_.erasesWholeFrames()) send(sequences::kClearScreen.view());
         clearFirst_ = false;
     }
     send(painter_.paint(screen));
@@ -43,7 +42,7 @@ void TerminalDisplay::present(const Screen& screen) {
 }
 
 void TerminalDisplay::beep() {
-    send("\a");
+    send(sequences::kBell);
 }
 
 void TerminalDisplay::refreshIfResized() {
@@ -63,7 +62,12 @@ void TerminalDisplay::adoptSize() {
 // resizes until the game fits again. Keys typed meanwhile were typed blind: they are dropped.
 void TerminalDisplay::waitUntilLargeEnough() {
     while (!fitsGame(size_)) {
-        send("\x1b[0m\x1b[H\x1b[2J\x1b[?7h" + tooSmallMessage(size_) + "\x1b[?7l\x1b[?25l");
+        std::string message(sequences::kClearScreen.view());
+        message += sequences::kAutowrapOn;
+        message += tooSmallMessage(size_);
+        message += sequences::kAutowrapOff;
+        message += sequences::kHideCursor;
+        send(message);
         TerminalSession::waitForResize();
         adoptSize();
     }
@@ -71,19 +75,9 @@ void TerminalDisplay::waitUntilLargeEnough() {
     clearFirst_ = true;
 }
 
-// One write for the whole frame; the loop only finishes a write the terminal cut short.
+// One write for the whole frame; a terminal that is gone leaves the game going on blind.
 void TerminalDisplay::send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(session_.outputFd(), bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd out{session_.outputFd(), POLLOUT, 0};
-            poll(&out, 1, 100);
-        } else if (written == 0 || errno != EINTR) {
-            return;  // the terminal is gone; the game goes on blind rather than fail
-        }
-    }
+    writeAll(session_.outputFd(), bytes);
 }
 
 }  // namespace zep

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "system/WakePipe.hpp"
 #include "terminal/CursorStyleReply.hpp"
 
 namespace zep {
@@ -132,9 +133,7 @@ void TerminalKeyboard::waitForInput() {
 }
 
 void TerminalKeyboard::drainWakeSource() const {
-    std::array<char, 64> sink{};
-    while (::read(wakeFd_, sink.data(), sink.size()) > 0) {
-    }
+    drainWakeups(wakeFd_);
 }
 
 bool TerminalKeyboard::readable() const {

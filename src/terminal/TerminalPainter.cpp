@@ -6,6 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "system/SignalSafeText.hpp"
+#include "terminal/Sequences.hpp"
+
 namespace zep {
 namespace {
 
@@ -29,17 +32,6 @@ bool sameRow(const ScreenRow& a, const ScreenRow& b) noexcept {
         difference |= wordA ^ wordB;
     }
     return difference == 0;
-}
-
-void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
-}
-
-// CSI n X, with n left out where it is 1.
-void appendCsiCount(std::string& out, int count, char final) {
-    out += "\x1b[";
-    if (count != 1) appendNumber(out, count);
-    out += final;
 }
 
 int foregroundSgr(const Cell& look) {
@@ -144,7 +136,7 @@ void TerminalPainter::eraseAll(const Screen& screen) {
         Cell{.attribute = static_cast<std::uint8_t>(attribute_)}.background() != background) {
         setAttribute(blank.attribute);
     }
-    out_ += "\x1b[2J";
+    out_ += sequences::kEraseScreen;
     for (ScreenRow& row : front_)
         row.fill(blank);
     frontKnown_ = true;
@@ -206,13 +198,14 @@ void TerminalPainter::moveTo(int row, int column) {
 // Appends the shortest sequence that takes the terminal's cursor to (row, column): an
 // absolute CUP, or relative moves, CR, backspaces and line feeds where they are shorter.
 void TerminalPainter::appendCursorMove(int row, int column) {
-    std::string absolute = "\x1b[";
-    if (row != 1 || column != 1) appendNumber(absolute, row);
-    if (column != 1) {
-        absolute += ';';
-        appendNumber(absolute, column);
+    std::string absolute;
+    if (row == 1 && column == 1) {
+        absolute = sequences::kCursorHome;
+    } else if (column == 1) {
+        sequences::appendCursorToRow(absolute, row);
+    } else {
+        sequences::appendCursorPosition(absolute, row, column);
     }
-    absolute += 'H';
     if (cursor_.row == 0) {
         out_ += absolute;
         return;
@@ -225,21 +218,19 @@ void TerminalPainter::appendCursorMove(int row, int column) {
         relative += '\r';
         relative.append(static_cast<std::size_t>(down), '\n');
     } else {
-        if (down > 0) appendCsiCount(relative, down, 'B');
-        if (down < 0) appendCsiCount(relative, -down, 'A');
+        if (down > 0) sequences::appendCursorDown(relative, down);
+        if (down < 0) sequences::appendCursorUp(relative, -down);
         const int right = column - cursor_.column;
         if (column == 1) {
             if (cursor_.column != 1) relative += '\r';
         } else if (cursor_.column == 0) {
-            relative += "\x1b[";
-            appendNumber(relative, column);
-            relative += 'G';
+            sequences::appendCursorToColumn(relative, column);
         } else if (right > 0) {
-            appendCsiCount(relative, right, 'C');
+            sequences::appendCursorRight(relative, right);
         } else if (right < 0 && -right <= 3) {
             relative.append(static_cast<std::size_t>(-right), '\b');
         } else if (right < 0) {
-            appendCsiCount(relative, -right, 'D');
+            sequences::appendCursorLeft(relative, -right);
         }
     }
     out_ += relative.size() < absolute.size() ? relative : absolute;
@@ -248,7 +239,7 @@ void TerminalPainter::appendCursorMove(int row, int column) {
 void TerminalPainter::setAttribute(std::uint8_t attribute) {
     if (attribute_ == attribute) return;
     if (attribute_ < 0) {
-        out_ += "\x1b[0;" + sgrParameters(attribute) + "m";
+        sequences::appendGraphicRendition(out_, "0;" + sgrParameters(attribute));
         attribute_ = attribute;
         return;
     }
@@ -257,19 +248,19 @@ void TerminalPainter::setAttribute(std::uint8_t attribute) {
     std::string params;
     auto add = [&params](int value) {
         if (!params.empty()) params += ';';
-        appendNumber(params, value);
+        appendDecimal(params, value);
     };
     if (old.blinks() != now.blinks()) add(now.blinks() ? 5 : 25);
     if (foregroundSgr(old) != foregroundSgr(now)) add(foregroundSgr(now));
     if (backgroundSgr(old) != backgroundSgr(now)) add(backgroundSgr(now));
-    if (!params.empty()) out_ += "\x1b[" + params + "m";
+    if (!params.empty()) sequences::appendGraphicRendition(out_, params);
     attribute_ = attribute;
 }
 
 void TerminalPainter::showCursor(const Screen& screen) {
     const CursorShape shape = screen.cursorShape();
     if (shape == CursorShape::Hidden || screen.cursorRow() > visibleRows_) {
-        if (cursorVisible_ != 0) out_ += "\x1b[?25l";
+        if (cursorVisible_ != 0) out_ += sequences::kHideCursor;
         cursorVisible_ = 0;
         return;
     }
@@ -282,7 +273,7 @@ void TerminalPainter::showCursor(const Screen& screen) {
     }
     shape_ = shape;
     shapeKnown_ = true;
-    if (cursorVisible_ != 1) out_ += "\x1b[?25h";
+    if (cursorVisible_ != 1) out_ += sequences::kShowCursor;
     cursorVisible_ = 1;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/PcSpeakerOutput.hpp"
-#include "core/EmergencyStop.hpp"
+#include "system/EmergencyStop.hpp"
 
 namespace zep {
 namespace {

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/EmergencyStop.hpp"
 #include "core/ProgramError.hpp"
 #include "records/RecordDirectory.hpp"
 #include "records/RecordFile.hpp"
 #include "records/RemovalOnSignal.hpp"
+#include "system/EmergencyStop.hpp"
 
 namespace zep {
 namespace {

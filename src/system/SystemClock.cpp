@@ -1,9 +1,11 @@
-#include "core/SystemClock.hpp"
+#include "system/SystemClock.hpp"
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <ctime>
+
+#include "system/MonotonicTime.hpp"
 
 namespace zep {
 
@@ -36,9 +38,7 @@ Single SystemClock::secondsSinceMidnight() {
 }
 
 double SteadyStopwatch::nanoseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+    return static_cast<double>(monotonicNow());
 }
 
 Single SystemClock::readingAt(std::int64_t utcSeconds, std::int64_t nanoseconds,

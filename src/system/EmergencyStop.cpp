@@ -1,4 +1,4 @@
-#include "core/EmergencyStop.hpp"
+#include "system/EmergencyStop.hpp"
 
 #include <array>
 #include <atomic>

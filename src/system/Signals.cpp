@@ -1,0 +1,189 @@
+#include "system/Signals.hpp"
+
+#include <poll.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+
+#include "system/EmergencyStop.hpp"
+#include "system/WakePipe.hpp"
+
+namespace zep {
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "signal handlers may only touch lock-free atomics");
+
+// Every signal whose default action ends the process, apart from the crashes below.
+constexpr std::array kExitSignals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGPIPE, SIGUSR1,
+                                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
+                                     SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Everything the handlers read. Set up before the handlers are installed; afterwards only the
+// atomics change.
+struct SignalState {
+    TerminalModeSteps steps;
+    std::atomic<bool> active{false};  // the terminal is in the program's modes
+    std::atomic<bool> resized{false};
+    WakePipe wake;
+    std::array<struct sigaction, NSIG> previous{};
+    stack_t previousStack{};
+};
+
+SignalState state;  // shared with the signal handlers by necessity
+
+// The handlers' alternate stack, so that a stack overflow can still restore the terminal.
+alignas(16) std::array<char, std::size_t{64} * 1024> alternateStack;
+
+void noteResize() noexcept {
+    // The flag first: a waiter woken by the byte must find it set.
+    state.resized.store(true, std::memory_order_relaxed);
+    wake(state.wake);
+}
+
+// Exit and crash signals: put the terminal back, then die of the signal as if unhandled (the
+// handler was installed with SA_RESETHAND | SA_NODEFER, so `raise` acts at once). SIGPIPE is
+// held back while the restore is written, so that a closed output cannot cut it short or end
+// the program by another signal than the one that came.
+void onFatalSignal(int signal) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    runEmergencyActions();
+    if (state.active.exchange(false)) state.steps.leave(true);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, signal);
+    pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
+    raise(signal);
+}
+
+void onResize(int /*signal*/) {
+    const int savedErrno = errno;
+    noteResize();
+    errno = savedErrno;
+}
+
+void setDisposition(int signal, void (*handler)(int), unsigned flags) noexcept {
+    struct sigaction action {};
+    action.sa_handler = handler;  // NOLINT(cppcoreguidelines-pro-type-union-access)
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(flags);
+    sigaction(signal, &action, nullptr);
+}
+
+// Resuming (after our own stop or a stop from outside): the modes again and a full redraw.
+void onContinue(int /*signal*/) {
+    const int savedErrno = errno;
+    if (state.active.load()) {
+        state.steps.enter();
+        noteResize();
+    }
+    errno = savedErrno;
+}
+
+// A stop request: leave the terminal to the shell, stop, and take it back on return. The
+// kernel drops the stop for an orphaned process group, so taking it back does not rely on
+// SIGCONT.
+void onStop(int signal) {
+    const int savedErrno = errno;
+    const bool active = state.active.load();
+    if (active) state.steps.leave(true);
+    setDisposition(signal, SIG_DFL, 0);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // the process has a tone thread
+    raise(signal);
+    setDisposition(signal, onStop, SA_RESTART);
+    if (active) onContinue(SIGCONT);
+    errno = savedErrno;
+}
+
+void leaveAtExit() {
+    leaveTerminalModes();
+}
+
+struct sigaction& previousOf(int signal) {
+    return state.previous.at(static_cast<std::size_t>(signal));
+}
+
+void installDispositions() {
+    constexpr unsigned kFatal = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    for (int signal : kExitSignals) {
+        sigaction(signal, nullptr, &previousOf(signal));
+        // A signal the caller chose to ignore (nohup, an ignored SIGPIPE) stays ignored.
+        if (previousOf(signal).sa_handler != SIG_IGN) setDisposition(signal, onFatalSignal, kFatal);
+    }
+    for (int signal : kCrashSignals) {
+        sigaction(signal, nullptr, &previousOf(signal));
+        setDisposition(signal, onFatalSignal, kFatal);
+    }
+    for (int signal : kOtherSignals) {
+        sigaction(signal, nullptr, &previousOf(signal));
+    }
+    setDisposition(SIGWINCH, onResize, SA_RESTART);
+    setDisposition(SIGCONT, onContinue, SA_RESTART);
+    if (previousOf(SIGTSTP).sa_handler != SIG_IGN) setDisposition(SIGTSTP, onStop, SA_RESTART);
+}
+
+}  // namespace
+
+void installSignalHandlers(TerminalModeSteps steps) {
+    state.wake = openWakePipe();
+    state.steps = steps;
+    state.resized = false;
+    static const bool registered = std::atexit(leaveAtExit) == 0;
+    (void)registered;
+    stack_t stack{};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    sigaltstack(&stack, &state.previousStack);
+    installDispositions();
+    state.active = true;
+}
+
+void uninstallSignalHandlers() noexcept {
+    auto putBack = [](int signal) { sigaction(signal, &previousOf(signal), nullptr); };
+    for (int signal : kExitSignals)
+        putBack(signal);
+    for (int signal : kCrashSignals)
+        putBack(signal);
+    for (int signal : kOtherSignals)
+        putBack(signal);
+    sigaltstack(&state.previousStack, nullptr);
+    closeWakePipe(state.wake);
+}
+
+void leaveTerminalModes() noexcept {
+    if (state.active.exchange(false)) state.steps.leave(false);
+}
+
+bool takeResize() noexcept {
+    if (!state.resized.exchange(false, std::memory_order_relaxed)) return false;
+    drainWakeups(state.wake.readEnd);
+    return true;
+}
+
+void waitForResize() noexcept {
+    while (!takeResize()) {
+        if (state.wake.readEnd < 0) return;
+        pollfd wakeup{state.wake.readEnd, POLLIN, 0};
+        poll(&wakeup, 1, -1);
+        // A byte whose flag was already taken would wake every poll: drop it.
+        if (!state.resized.load(std::memory_order_relaxed)) drainWakeups(state.wake.readEnd);
+    }
+}
+
+int resizeWakeDescriptor() noexcept {
+    return state.wake.readEnd;
+}
+
+}  // namespace zep

@@ -1,0 +1,42 @@
+#pragma once
+
+namespace zep {
+
+// How the holder of the terminal gives it back and takes it again. Both steps also run inside
+// signal handlers, so they may only make async-signal-safe calls: no allocation, no locks.
+struct TerminalModeSteps {
+    // Puts the terminal back as it was found. `fromSignal`: a handler calls, and no write may
+    // block on a terminal nobody reads.
+    void (*leave)(bool fromSignal) noexcept = nullptr;
+    // Puts the terminal into the program's modes again, after a stop.
+    void (*enter)() noexcept = nullptr;
+};
+
+// The program's signal handling while it holds the terminal, installed once at a time:
+// - every signal whose default ends the process, and every crash, runs the emergency actions,
+//   leaves the terminal's modes and then ends the process by that same signal (a signal the
+//   caller ignores, such as SIGHUP under nohup or SIGPIPE, stays ignored; crashes are always
+//   caught, on an alternate stack so that a stack overflow is caught too);
+// - a stop from the keyboard or from outside (SIGTSTP) leaves the modes, stops, and takes them
+//   again on return; SIGCONT takes them again after any stop;
+// - a window change, or a return from a stop, is noted for `takeResize` and wakes the pipe
+//   behind `resizeWakeDescriptor`;
+// - the modes are left at exit() as well.
+// The modes count as taken from the moment this returns; the caller enters them itself.
+void installSignalHandlers(TerminalModeSteps steps);
+// Puts back the dispositions and the signal stack that `installSignalHandlers` found.
+void uninstallSignalHandlers() noexcept;
+
+// Leaves the terminal's modes now, unless a signal or an earlier call has left them already.
+void leaveTerminalModes() noexcept;
+
+// True once after each resize (and after each return from a stop, which needs a full
+// redraw). Costs one atomic load when nothing happened.
+bool takeResize() noexcept;
+// Waits, without spinning, until the next resize; returns at once if one is pending.
+void waitForResize() noexcept;
+// A descriptor that turns readable on a resize, for a wait on input and resizes at once; -1
+// while no handlers are installed, or when the pipe could not be made.
+int resizeWakeDescriptor() noexcept;
+
+}  // namespace zep

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "system/SignalSafeText.hpp"
+
+// Every sequence the program sends to its terminal, or asks it with, written once. The
+// builders append to a std::string or a SignalSafeText alike, so that signal handlers can use
+// them; none allocates on its own.
+namespace zep::sequences {
+
+// A short sequence held by value, such as one made at compile time.
+using Short = SignalSafeText<32>;
+
+// The control sequence introducer, ESC [, that most sequences below start with.
+inline constexpr std::string_view kCsi = "\x1b[";
+// CAN: a terminal abandons an escape sequence in progress, e.g. one a signal cut in half.
+inline constexpr std::string_view kCancel = "\x18";
+// BEL: the terminal's beep.
+inline constexpr std::string_view kBell = "\a";
+
+// SGR 0: normal attributes, default colours.
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+// DECTCEM: the cursor hidden, and shown.
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+// DECAWM: autowrap off (a character in the last column leaves the cursor there), and on.
+inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// CUP without parameters: the cursor to row 1, column 1.
+inline constexpr std::string_view kCursorHome = "\x1b[H";
+// ED 2: the whole screen erased, in the current background colour where the terminal has bce.
+inline constexpr std::string_view kEraseScreen = "\x1b[2J";
+// DECRQSS for DECSCUSR: asks the terminal for its cursor style (the answer is a DCS string).
+inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// What ends DECSCUSR's number, and ends it again in the terminal's answer to the query.
+inline constexpr std::string_view kCursorStyleFinal = " q";
+
+// The Linux console's cursor shapes (its own sequence; it would print part of DECSCUSR):
+// underline, full block and its default.
+inline constexpr std::string_view kConsoleUnderlineCursor = "\x1b[?2c";
+inline constexpr std::string_view kConsoleBlockCursor = "\x1b[?4c";
+inline constexpr std::string_view kConsoleDefaultCursor = "\x1b[?0c";
+
+// CSI n <final>, with n left out where it is 1, the default of the cursor moves.
+template <class Text>
+constexpr void appendCsiCount(Text& out, int count, char final) {
+    out.append(kCsi);
+    if (count != 1) appendDecimal(out, count);
+    out.append(std::string_view(&final, 1));
+}
+
+// CUU, CUD, CUF, CUB: the cursor up, down, right and left by `count` cells.
+template <class Text>
+constexpr void appendCursorUp(Text& out, int count) {
+    appendCsiCount(out, count, 'A');
+}
+template <class Text>
+constexpr void appendCursorDown(Text& out, int count) {
+    appendCsiCount(out, count, 'B');
+}
+template <class Text>
+constexpr void appendCursorRight(Text& out, int count) {
+    appendCsiCount(out, count, 'C');
+}
+template <class Text>
+constexpr void appendCursorLeft(Text& out, int count) {
+    appendCsiCount(out, count, 'D');
+}
+
+// CHA: the cursor to `column` of its row.
+template <class Text>
+constexpr void appendCursorToColumn(Text& out, int column) {
+    out.append(kCsi);
+    appendDecimal(out, column);
+    out.append("G");
+}
+
+// CUP with the row only: the cursor to column 1 of `row`.
+template <class Text>
+constexpr void appendCursorToRow(Text& out, int row) {
+    out.append(kCsi);
+    appendDecimal(out, row);
+    out.append("H");
+}
+
+// CUP: the cursor to (row, column), both 1-based.
+template <class Text>
+constexpr void appendCursorPosition(Text& out, int row, int column) {
+    out.append(kCsi);
+    appendDecimal(out, row);
+    out.append(";");
+    appendDecimal(out, column);
+    out.append("H");
+}
+
+// SGR with the given parameters, e.g. "5;31;40" for blinking red on black.
+template <class Text>
+constexpr void appendGraphicRendition(Text& out, std::string_view parameters) {
+    out.append(kCsi);
+    out.append(parameters);
+    out.append("m");
+}
+
+// DECSCUSR: the cursor's style by number (0 the terminal's default, 1 a blinking block, 3 a
+// blinking underline, ...).
+template <class Text>
+constexpr void appendCursorStyle(Text& out, int style) {
+    out.append(kCsi);
+    appendDecimal(out, style);
+    out.append(kCursorStyleFinal);
+}
+
+constexpr Short cursorStyle(int style) {
+    Short text;
+    appendCursorStyle(text, style);
+    return text;
+}
+
+// Sequences sent together, made into one so that they go out in one write.
+constexpr Short joined(std::initializer_list<std::string_view> parts) {
+    Short text;
+    for (const std::string_view part : parts)
+        text.append(part);
+    return text;
+}
+
+// DECSCUSR's blinking underline (the editor's cursor), blinking block and default.
+inline constexpr Short kBlinkingUnderlineCursor = cursorStyle(3);
+inline constexpr Short kBlinkingBlockCursor = cursorStyle(1);
+inline constexpr Short kDefaultCursorStyle = cursorStyle(0);
+
+// The program's modes: the cursor hidden, autowrap off; and the terminal's usual ones back.
+inline constexpr Short kEnterModes = joined({kHideCursor, kAutowrapOff});
+inline constexpr Short kLeaveModes = joined({kAutowrapOn, kShowCursor});
+// A clean screen: normal attributes, cursor home, everything erased.
+inline constexpr Short kClearScreen = joined({kResetAttributes, kCursorHome, kEraseScreen});
+
+}  // namespace zep::sequences
