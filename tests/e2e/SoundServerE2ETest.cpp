@@ -30,6 +30,8 @@ using std::chrono::steady_clock;
 // A frozen server holds a client for libpulse's 30-second reply timeout, or for ever; these
 // bounds catch that with room to spare, and say nothing about speed.
 constexpr milliseconds kPrompt{1000};
+// A ThreadSanitizer build holds every program's exit for a second, to catch races at its end.
+constexpr milliseconds kExitWatch{1000};
 
 double millisecondsSince(steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
@@ -205,7 +207,7 @@ TEST_F(FrozenServerE2E, TheGameNeverWaitsForAFrozenServer) {
     tmux_->sendText("n");
     const auto answered = steady_clock::now();
     tmux_->sendKeys({"Enter"});
-    EXPECT_EQ(tmux_->waitForExit(kPrompt), 0);
+    EXPECT_EQ(tmux_->waitForExit(kPrompt + kExitWatch), 0);
     std::printf("ended %.1f ms after \"n\"\n", millisecondsSince(answered));
 }
 
