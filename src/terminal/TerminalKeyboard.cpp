@@ -126,14 +126,10 @@ void TerminalKeyboard::waitForInput() {
     constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
     if (ready > 0 && (watched[0].revents & kGone) != 0) hungUp_ = true;
     const bool woken = ready > 0 && (watched[1].revents & POLLIN) != 0;
-    if (woken) drainWakeSource();
+    if (woken) drainWakeups(wakeFd_);
     if (ready <= 0 || woken) {
         if (waitHook_) waitHook_();
     }
-}
-
-void TerminalKeyboard::drainWakeSource() const {
-    drainWakeups(wakeFd_);
 }
 
 bool TerminalKeyboard::readable() const {

@@ -60,7 +60,6 @@ private:
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet() const;
     void waitForInput();
-    void drainWakeSource() const;
     [[nodiscard]] bool readable() const;
 
     int fd_;
