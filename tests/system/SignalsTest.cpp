@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "system/EmergencyStop.hpp"
+#include "system/Signals.hpp"
+
+namespace zep {
+namespace {
+
+// The steps and the emergency action note what they did on a pipe the test reads.
+int notes = -1;
+
+void note(const char* text) noexcept {
+    (void)!::write(notes, text, std::char_traits<char>::length(text));
+}
+
+void leaveStep(bool fromSignal) noexcept {
+    note(fromSignal ? "leave in handler;" : "leave;");
+}
+
+void enterStep() noexcept {
+    note("enter;");
+}
+
+void emergencyAction() noexcept {
+    note("emergency;");
+}
+
+struct Outcome {
+    int status = 0;
+    std::string notes;
+};
+
+// Runs `body` in a child process, since handlers belong to the whole process, and returns how
+// the child ended and what it noted.
+Outcome inChild(const std::function<void()>& body) {
+    std::array<int, 2> pipeEnds{};
+    EXPECT_EQ(::pipe(pipeEnds.data()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        notes = pipeEnds[1];
+        ::alarm(10);  // a wait that never ends fails the test instead of hanging it
+        body();
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    Outcome outcome;
+    std::array<char, 256> buffer{};
+    ssize_t count = 0;
+    while ((count = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0)
+        outcome.notes.append(buffer.data(), static_cast<std::size_t>(count));
+    ::close(pipeEnds[0]);
+    ::waitpid(child, &outcome.status, 0);
+    return outcome;
+}
+
+void install() {
+    installSignalHandlers({.leave = leaveStep, .enter = enterStep});
+}
+
+TEST(Signals, AnEndingSignalRunsTheEmergencyActionsLeavesTheModesAndEndsTheProcessByIt) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGSEGV, SIGABRT}) {
+        const Outcome outcome = inChild([signal] {
+            ::signal(signal, SIG_DFL);  // whatever the test's caller left it at
+            addEmergencyAction(emergencyAction);
+            install();
+            ::raise(signal);
+        });
+        ASSERT_TRUE(WIFSIGNALED(outcome.status)) << signal;
+        EXPECT_EQ(WTERMSIG(outcome.status), signal);
+        EXPECT_EQ(outcome.notes, "emergency;leave in handler;") << signal;
+    }
+}
+
+TEST(Signals, AnEndingSignalTheCallerIgnoresStaysIgnored) {
+    for (const int signal : {SIGHUP, SIGPIPE}) {
+        const Outcome outcome = inChild([signal] {
+            ::signal(signal, SIG_IGN);
+            install();
+            ::raise(signal);
+            note("alive;");
+        });
+        ASSERT_TRUE(WIFEXITED(outcome.status)) << signal;
+        EXPECT_EQ(outcome.notes, "alive;") << signal;
+    }
+}
+
+TEST(Signals, TheModesAreLeftOnceWhateverComesAfter) {
+    const Outcome outcome = inChild([] {
+        install();
+        leaveTerminalModes();
+        leaveTerminalModes();
+        ::raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(outcome.status));
+    EXPECT_EQ(WTERMSIG(outcome.status), SIGTERM);
+    EXPECT_EQ(outcome.notes, "leave;");
+}
+
+TEST(Signals, TheModesAreLeftAtExit) {
+    const Outcome outcome = inChild([] {
+        install();
+        std::exit(0);  // NOLINT(concurrency-mt-unsafe): the child has one thread
+    });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    EXPECT_EQ(outcome.notes, "leave;");
+}
+
+void noteUser1(int /*signal*/) {
+    note("own handler;");
+}
+
+TEST(Signals, UninstallingPutsBackTheHandlersFoundAndLeavesTheModesAlone) {
+    const Outcome outcome = inChild([] {
+        ::signal(SIGUSR1, noteUser1);
+        install();
+        uninstallSignalHandlers();
+        ::raise(SIGUSR1);
+        ::raise(SIGWINCH);
+    });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    EXPECT_EQ(outcome.notes, "own handler;");
+}
+
+TEST(Signals, AResizeOrAContinueIsTakenOnceAndWakesTheDescriptor) {
+    const Outcome outcome = inChild([] {
+        install();
+        note(takeResize() ? "resized;" : "still;");
+        ::raise(SIGWINCH);
+        ::raise(SIGWINCH);
+        std::array<char, 8> byte{};
+        note(::read(resizeWakeDescriptor(), byte.data(), 1) == 1 ? "woken;" : "asleep;");
+        note(takeResize() ? "resized;" : "still;");
+        note(takeResize() ? "resized;" : "still;");
+        // A return from a stop takes the modes again and needs a full redraw, like a resize.
+        ::raise(SIGCONT);
+        waitForResize();
+        note("redraw;");
+    });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    EXPECT_EQ(outcome.notes, "still;woken;resized;still;enter;redraw;");
+}
+
+}  // namespace
+}  // namespace zep
