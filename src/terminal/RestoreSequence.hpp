@@ -30,7 +30,7 @@ constexpr void appendRestore(Text& out, const ExitLook& look) {
     out.append(sequences::kResetAttributes);
     if (look.row > 0 && look.column > 0) {
         if (look.column >= kPendingWrapColumn) {
-            sequences::appendCursorToRow(out, look.row);
+            sequences::appendCsiNumber(out, look.row, sequences::kCursorPosition);
             out.append("\n");
         } else {
             sequences::appendCursorPosition(out, look.row, look.column);

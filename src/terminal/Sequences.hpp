@@ -43,46 +43,33 @@ inline constexpr std::string_view kConsoleUnderlineCursor = "\x1b[?2c";
 inline constexpr std::string_view kConsoleBlockCursor = "\x1b[?4c";
 inline constexpr std::string_view kConsoleDefaultCursor = "\x1b[?0c";
 
-// CSI n <final>, with n left out where it is 1, the default of the cursor moves.
+// The final bytes of the cursor's moves by number: CUU, CUD, CUF and CUB move it up, down, right
+// and left by n cells; CHA takes it to column n of its row, and CUP to a row and column (with
+// the row alone, to column 1 of row n).
+inline constexpr char kCursorUp = 'A';
+inline constexpr char kCursorDown = 'B';
+inline constexpr char kCursorRight = 'C';
+inline constexpr char kCursorLeft = 'D';
+inline constexpr char kCursorToColumn = 'G';
+inline constexpr char kCursorPosition = 'H';
+
+// CSI n <final>.
 template <class Text>
-constexpr void appendCsiCount(Text& out, int count, char final) {
+constexpr void appendCsiNumber(Text& out, int number, char final) {
     out.append(kCsi);
-    if (count != 1) appendDecimal(out, count);
+    appendDecimal(out, number);
     out.append(std::string_view(&final, 1));
 }
 
-// CUU, CUD, CUF, CUB: the cursor up, down, right and left by `count` cells.
+// CSI n <final>, with n left out where it is 1, the default of the moves up, down, right, left.
 template <class Text>
-constexpr void appendCursorUp(Text& out, int count) {
-    appendCsiCount(out, count, 'A');
-}
-template <class Text>
-constexpr void appendCursorDown(Text& out, int count) {
-    appendCsiCount(out, count, 'B');
-}
-template <class Text>
-constexpr void appendCursorRight(Text& out, int count) {
-    appendCsiCount(out, count, 'C');
-}
-template <class Text>
-constexpr void appendCursorLeft(Text& out, int count) {
-    appendCsiCount(out, count, 'D');
-}
-
-// CHA: the cursor to `column` of its row.
-template <class Text>
-constexpr void appendCursorToColumn(Text& out, int column) {
-    out.append(kCsi);
-    appendDecimal(out, column);
-    out.append("G");
-}
-
-// CUP with the row only: the cursor to column 1 of `row`.
-template <class Text>
-constexpr void appendCursorToRow(Text& out, int row) {
-    out.append(kCsi);
-    appendDecimal(out, row);
-    out.append("H");
+constexpr void appendCsiCount(Text& out, int count, char final) {
+    if (count != 1) {
+        appendCsiNumber(out, count, final);
+    } else {
+        out.append(kCsi);
+        out.append(std::string_view(&final, 1));
+    }
 }
 
 // CUP: the cursor to (row, column), both 1-based.
@@ -92,7 +79,7 @@ constexpr void appendCursorPosition(Text& out, int row, int column) {
     appendDecimal(out, row);
     out.append(";");
     appendDecimal(out, column);
-    out.append("H");
+    out.append(std::string_view(&kCursorPosition, 1));
 }
 
 // SGR with the given parameters, e.g. "5;31;40" for blinking red on black.

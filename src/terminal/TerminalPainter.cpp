@@ -202,7 +202,7 @@ void TerminalPainter::appendCursorMove(int row, int column) {
     if (row == 1 && column == 1) {
         absolute = sequences::kCursorHome;
     } else if (column == 1) {
-        sequences::appendCursorToRow(absolute, row);
+        sequences::appendCsiNumber(absolute, row, sequences::kCursorPosition);
     } else {
         sequences::appendCursorPosition(absolute, row, column);
     }
@@ -218,19 +218,19 @@ void TerminalPainter::appendCursorMove(int row, int column) {
         relative += '\r';
         relative.append(static_cast<std::size_t>(down), '\n');
     } else {
-        if (down > 0) sequences::appendCursorDown(relative, down);
-        if (down < 0) sequences::appendCursorUp(relative, -down);
+        if (down > 0) sequences::appendCsiCount(relative, down, sequences::kCursorDown);
+        if (down < 0) sequences::appendCsiCount(relative, -down, sequences::kCursorUp);
         const int right = column - cursor_.column;
         if (column == 1) {
             if (cursor_.column != 1) relative += '\r';
         } else if (cursor_.column == 0) {
-            sequences::appendCursorToColumn(relative, column);
+            sequences::appendCsiNumber(relative, column, sequences::kCursorToColumn);
         } else if (right > 0) {
-            sequences::appendCursorRight(relative, right);
+            sequences::appendCsiCount(relative, right, sequences::kCursorRight);
         } else if (right < 0 && -right <= 3) {
             relative.append(static_cast<std::size_t>(-right), '\b');
         } else if (right < 0) {
-            sequences::appendCursorLeft(relative, -right);
+            sequences::appendCsiCount(relative, -right, sequences::kCursorLeft);
         }
     }
     out_ += relative.size() < absolute.size() ? relative : absolute;
