@@ -57,7 +57,7 @@ TerminalCapabilities xtermErasing(bool erasesInBackground) {
             const MiniTerminal::Cell& shown = terminal.at(row, column);
             const int colour = cell.foreground();
             const int foreground = (colour < 8 ? 30 : 90) + kAnsi[colour & 7];
-            const int background = 40 + kAnsi[cell.background()];
+            const int background = 40 + kAnsi[static_cast<std::size_t>(cell.background())];
             const bool blink = cell.blinks();
             const bool blank = cell.code == ' ' || cell.code == 0;
             if (shown.glyph != glyphBytes(glyphs, cell.code) || shown.background != background ||
