@@ -14,7 +14,7 @@
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "fakes/MemoryRecordStore.hpp"
-#include "fakes/RawPseudoTerminal.hpp"
+#include "fakes/PseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
@@ -117,7 +117,7 @@ void reportPaced(const char* design, zep::Keyboard& keys, zep::Clock& clock) {
 }  // namespace
 
 int main() {
-    const zep::fakes::RawPseudoTerminal terminal;
+    const zep::fakes::PseudoTerminal terminal;
     if (!terminal.open()) {
         std::perror("openpty");
         return 1;

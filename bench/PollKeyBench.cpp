@@ -4,14 +4,14 @@
 
 #include <string_view>
 
-#include "fakes/RawPseudoTerminal.hpp"
+#include "fakes/PseudoTerminal.hpp"
 #include "keys/KeyDecoder.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
 namespace {
 
 void BM_PollKeyIdleTerminal(benchmark::State& state) {
-    const zep::fakes::RawPseudoTerminal terminal;
+    const zep::fakes::PseudoTerminal terminal;
     if (!terminal.open()) {
         state.SkipWithError("no pseudo-terminal");
         return;

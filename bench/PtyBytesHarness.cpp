@@ -4,12 +4,7 @@
 // whether any byte above 0x7f is sent from the banner through play and game over. Usage:
 // zep_bench_pty PATH-TO-ZEP
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,107 +19,41 @@
 #include <string_view>
 #include <vector>
 
+#include "PtyChild.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The game on the master side of a pseudo-terminal, in a directory of its own.
-class GameOnPty {
+// A directory of its own for each game, removed with it.
+class OwnDirectory {
 public:
-    GameOnPty(const std::string& game, const std::string& term, const std::string& lang) {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("zep-pty-" + std::to_string(getpid()) + "-" + term + "-" + lang);
-        std::filesystem::create_directories(directory_);
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            if (chdir(directory_.c_str()) != 0) _exit(126);
-            // NOLINTBEGIN(concurrency-mt-unsafe): the child of a fork has one thread
-            setenv("TERM", term.c_str(), 1);
-            setenv("LANG", lang.c_str(), 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            // NOLINTEND(concurrency-mt-unsafe)
-            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+    explicit OwnDirectory(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::create_directories(path_);
     }
-    GameOnPty(const GameOnPty&) = delete;
-    GameOnPty& operator=(const GameOnPty&) = delete;
-    ~GameOnPty() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(master_);
+    OwnDirectory(const OwnDirectory&) = delete;
+    OwnDirectory& operator=(const OwnDirectory&) = delete;
+    ~OwnDirectory() {
         std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
 
-    // Reads until `text` has come (if given) and then the output stays quiet for `quiet`;
-    // returns what came meanwhile.
-    std::string readUntilQuiet(std::string_view text, milliseconds quiet,
-                               milliseconds timeout = milliseconds(90000)) {
-        std::string got;
-        const auto deadline = Clock::now() + timeout;
-        bool seen = text.empty();
-        while (Clock::now() < deadline) {
-            pollfd in{master_, POLLIN, 0};
-            const int ready = poll(&in, 1, static_cast<int>(quiet.count()));
-            if (ready == 0 && seen) break;
-            if (ready <= 0) continue;
-            std::array<char, 8192> buffer{};
-            const ssize_t n = read(master_, buffer.data(), buffer.size());
-            if (n <= 0) break;
-            got.append(buffer.data(), static_cast<std::size_t>(n));
-            all_.append(buffer.data(), static_cast<std::size_t>(n));
-            if (!seen) seen = all_.find(text) != std::string::npos;
-        }
-        return got;
-    }
-
-    void type(std::string_view keys) const { (void)!write(master_, keys.data(), keys.size()); }
-
-    void resize(int columns, int rows) const {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the game
-    }
-
-    [[nodiscard]] const std::string& everything() const { return all_; }
-
-    // Stops the terminal's output, as a terminal that nobody reads; returns the held slave.
-    [[nodiscard]] int stopOutput() const {
-        std::array<char, 64> name{};
-        if (ptsname_r(master_, name.data(), name.size()) != 0) return -1;
-        const int slave = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave >= 0) tcflow(slave, TCOOFF);  // NOLINT(concurrency-mt-unsafe): one thread
-        return slave;
-    }
-
-    // Signals the game and waits for it to end; the time it took, or nothing after `limit`.
-    std::optional<milliseconds> endBy(int signal, milliseconds limit) {
-        const auto start = Clock::now();
-        kill(pid_, signal);
-        while (Clock::now() - start < limit) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-            }
-            usleep(1000);
-        }
-        return std::nullopt;
-    }
+    [[nodiscard]] std::string path() const { return path_.string(); }
 
 private:
-    std::filesystem::path directory_;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    std::string all_;
+    std::filesystem::path path_;
+};
+
+// The game on the master side of a pseudo-terminal, in a directory of its own.
+class GameOnPty : private OwnDirectory, public zep::bench::PtyChild {
+public:
+    GameOnPty(const std::string& game, const std::string& term, const std::string& lang)
+        : OwnDirectory("zep-pty-" + std::to_string(getpid()) + "-" + term + "-" + lang),
+          PtyChild({game}, path(), {.term = term, .lang = lang}) {}
+    GameOnPty(const GameOnPty&) = delete;
+    GameOnPty& operator=(const GameOnPty&) = delete;
+    ~GameOnPty() { stop(); }  // before its directory goes
 };
 
 std::size_t countOf(std::string_view haystack, std::string_view needle) {
@@ -154,7 +83,7 @@ bool measureFrames(const std::string& game, const std::string& term) {
     pty.readUntilQuiet({}, milliseconds(100));
     pty.resize(81, 25);
     const std::string repaint = pty.readUntilQuiet({}, milliseconds(100), milliseconds(3000));
-    const std::size_t crcrlf = countOf(pty.everything(), "\r\r\n");
+    const std::size_t crcrlf = countOf(pty.output(), "\r\r\n");
     std::printf("TERM=%-16s title %5zu B   full repaint during play %5zu B   CR CR LF: %zu\n",
                 term.c_str(), title.size(), repaint.size(), crcrlf);
     return crcrlf == 0 && title.find(kBannerEnd) != std::string::npos;
@@ -167,7 +96,7 @@ bool checkSevenBits(const std::string& game) {
     pty.type("x");
     pty.readUntilQuiet("GAME OVER", kQuiet);
     pty.readUntilQuiet({}, kQuiet, milliseconds(3000));
-    if (pty.everything().find("jmeno") != std::string::npos) {
+    if (pty.output().find("jmeno") != std::string::npos) {
         pty.type("Eva\r");
         pty.readUntilQuiet({}, kQuiet, milliseconds(3000));
     }
@@ -175,7 +104,7 @@ bool checkSevenBits(const std::string& game) {
     pty.readUntilQuiet("(A/N)", kQuiet, milliseconds(3000));
     pty.type("n\r");
     pty.readUntilQuiet({}, kQuiet, milliseconds(3000));
-    const std::string& all = pty.everything();
+    const std::string& all = pty.output();
     const bool complete =
         all.find("GAME OVER") != std::string::npos && all.find("(A/N)") != std::string::npos;
     std::printf("LANG=C: %zu B from banner to end, %zu bytes above 0x7f, CR CR LF: %zu%s\n",

@@ -3,33 +3,45 @@
 // A program started on a pseudo-terminal of 80x25, the way a terminal window starts it, with the
 // terminal side read by the harness.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zep::bench {
 
+// The child's terminal type, and its locale: LANG alone when given (LC_ALL and LC_CTYPE unset),
+// else the harness's own.
+struct PtyEnvironment {
+    std::string term = "xterm-256color";
+    std::optional<std::string> lang;
+};
+
 class PtyChild {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `argv` in `directory` with TERM=xterm-256color; `started` is taken just before the
-    // fork.
-    PtyChild(const std::vector<std::string>& argv, const std::string& directory) {
+    // Starts `argv` in `directory`; `started` is taken just before the fork.
+    PtyChild(const std::vector<std::string>& argv, const std::string& directory,
+             const PtyEnvironment& environment = {}) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
         started_ = Clock::now();
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) execute(argv, directory);
+        if (pid_ == 0) execute(argv, directory, environment);
     }
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
@@ -64,6 +76,25 @@ public:
         }
     }
 
+    // Reads until `text` has come (if given) and then the output stays quiet for `quiet`;
+    // returns what came meanwhile.
+    std::string readUntilQuiet(
+        std::string_view text, std::chrono::milliseconds quiet,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+        const std::size_t from = output_.size();
+        const auto deadline = Clock::now() + timeout;
+        bool seen = text.empty();
+        while (Clock::now() < deadline) {
+            pollfd input{.fd = master_, .events = POLLIN, .revents = 0};
+            const int ready = ::poll(&input, 1, static_cast<int>(quiet.count()));
+            if (ready == 0 && seen) break;
+            if (ready <= 0) continue;
+            if (!readOnce(0)) break;
+            if (!seen) seen = output_.find(text) != std::string::npos;
+        }
+        return output_.substr(from);
+    }
+
     // Everything the program has written so far.
     [[nodiscard]] const std::string& output() const { return output_; }
 
@@ -73,6 +104,37 @@ public:
 
     [[nodiscard]] double secondsToArrival() const {
         return std::chrono::duration<double>(arrived_ - started_).count();
+    }
+
+    void resize(int columns, int rows) const {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+    }
+
+    // Stops the terminal's output, as a terminal that nobody reads; returns the held slave
+    // (-1 if it could not be opened), on which tcflow(TCOON) lets the output go on.
+    [[nodiscard]] int stopOutput() const {
+        std::array<char, 64> name{};
+        if (::ptsname_r(master_, name.data(), name.size()) != 0) return -1;
+        const int slave = ::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave >= 0) ::tcflow(slave, TCOOFF);  // NOLINT(concurrency-mt-unsafe): one thread
+        return slave;
+    }
+
+    // Signals the program and waits for it to end; the time it took, or nothing after `limit`.
+    std::optional<std::chrono::milliseconds> endBy(int signal, std::chrono::milliseconds limit) {
+        const auto start = Clock::now();
+        ::kill(pid_, signal);
+        while (Clock::now() - start < limit) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+            }
+            ::usleep(1000);
+        }
+        return std::nullopt;
     }
 
     void stop() {
@@ -86,10 +148,17 @@ public:
 
 private:
     [[noreturn]] static void execute(const std::vector<std::string>& argv,
-                                     const std::string& directory) {
+                                     const std::string& directory,
+                                     const PtyEnvironment& environment) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
-        // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked child has only this thread
-        ::setenv("TERM", "xterm-256color", 1);
+        // NOLINTBEGIN(concurrency-mt-unsafe): the forked child has only this thread
+        ::setenv("TERM", environment.term.c_str(), 1);
+        if (environment.lang) {
+            ::setenv("LANG", environment.lang->c_str(), 1);
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_CTYPE");
+        }
+        // NOLINTEND(concurrency-mt-unsafe)
         std::vector<char*> args;
         args.reserve(argv.size() + 1);
         for (const std::string& arg : argv)

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "core/Cp437.hpp"
 #include "fakes/MiniTerminal.hpp"
+#include "fakes/PseudoTerminal.hpp"
 #include "screen/Screen.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/TerminalCapabilities.hpp"
@@ -409,15 +409,8 @@ TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
 class TerminalOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        ASSERT_TRUE(terminal_.open());
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-    void TearDown() override {
-        close(master_);
-        close(slave_);
     }
 
     // Everything the terminal received so far; waits briefly for output still on its way.
@@ -441,8 +434,9 @@ protected:
         kill(getpid(), SIGWINCH);
     }
 
-    int master_ = -1;
-    int slave_ = -1;
+    fakes::PseudoTerminal terminal_{fakes::PseudoTerminal::Mode::AsOpened};
+    const int master_ = terminal_.master();
+    const int slave_ = terminal_.slave();
 };
 
 TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {

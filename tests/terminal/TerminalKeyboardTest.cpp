@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Keys.hpp"
-#include "fakes/RawPseudoTerminal.hpp"
+#include "fakes/PseudoTerminal.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
 namespace zep {
@@ -44,7 +44,7 @@ bool readableWithin(int fd, std::chrono::milliseconds timeout) {
 
 // The raw pseudo-terminal, with typing that waits until the terminal holds the bytes: the
 // pseudo-terminal passes them on asynchronously.
-class PseudoTerminal : public fakes::RawPseudoTerminal {
+class TypingTerminal : public fakes::PseudoTerminal {
 public:
     void type(std::string_view bytes) const {
         writeAll(master(), bytes);
@@ -74,7 +74,7 @@ class TerminalKeyboardOnTerminal : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(terminal.open()); }
 
-    PseudoTerminal terminal;
+    TypingTerminal terminal;
     TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, &fakeNow};
 };
 
