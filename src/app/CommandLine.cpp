@@ -56,6 +56,21 @@ int answer(const std::string& text, std::FILE* out, std::FILE* err) {
     return 1;
 }
 
+std::string usageText() {
+    return "Usage: zep [OPTION]...\n"
+           "Steer the smiley with the arrow keys, collect the hearts, keep off the hazards\n"
+           "and flee the chaser. The record is kept in rekord.dat in the current directory.\n"
+           "\n"
+           "  -s, --silent   play without sound: no sound device is opened\n"
+           "      --ascii    draw 7-bit stand-ins for the glyphs, whatever the locale\n"
+           "  -h, --help     show this help and end\n"
+           "  -V, --version  show the version and end\n";
+}
+
+std::string versionText() {
+    return "zep " ZEP_VERSION "\n";
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char* argv[]) {
@@ -91,21 +106,6 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         line.error = "unexpected argument " + quoted(argv[optind]);
     }
     return line;
-}
-
-std::string usageText() {
-    return "Usage: zep [OPTION]...\n"
-           "Steer the smiley with the arrow keys, collect the hearts, keep off the hazards\n"
-           "and flee the chaser. The record is kept in rekord.dat in the current directory.\n"
-           "\n"
-           "  -s, --silent   play without sound: no sound device is opened\n"
-           "      --ascii    draw 7-bit stand-ins for the glyphs, whatever the locale\n"
-           "  -h, --help     show this help and end\n"
-           "  -V, --version  show the version and end\n";
-}
-
-std::string versionText() {
-    return "zep " ZEP_VERSION "\n";
 }
 
 std::optional<int> answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {

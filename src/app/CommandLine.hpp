@@ -24,9 +24,6 @@ struct CommandLine {
 // Reads the arguments with getopt_long; writes nothing. Safe to call more than once.
 CommandLine parseCommandLine(int argc, char* argv[]);
 
-std::string usageText();
-std::string versionText();
-
 // For every action but Play: writes the answer (usage and version on `out`, a usage error as
 // one line on `err`) and returns the exit status. For Play it writes nothing and returns none.
 std::optional<int> answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
+// "verze 4.0" is part of the game's own title, not the program's version (that is ZEP_VERSION,
+// shown by --version): a new release leaves it as it is.
 constexpr std::array<std::string_view, 4> kBanner = {
     "                                _________________",
     "                                | ZEP verze 4.0 |",

@@ -73,10 +73,6 @@ const GlyphTable& asciiTable() {
 
 }  // namespace
 
-GlyphSet glyphSetOfLocale() {
-    return glyphSetOfCharset(charsetOfLocale());
-}
-
 GlyphSet glyphSetOfCharset(std::string_view charset) noexcept {
     return isUtf8Charset(charset) ? GlyphSet::Unicode : GlyphSet::Ascii;
 }

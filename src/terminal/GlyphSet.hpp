@@ -9,10 +9,8 @@ namespace zep {
 // 7-bit ASCII stand-ins for a terminal whose character set is not UTF-8.
 enum class GlyphSet { Unicode, Ascii };
 
-// The glyph set the locale's character set allows (LC_CTYPE from the environment): Unicode for
-// UTF-8, ASCII for anything else. The program's own locale is left as it was.
-GlyphSet glyphSetOfLocale();
-// The same for a character set already read: Unicode for UTF-8, ASCII for anything else.
+// The glyph set a character set allows (as charsetOfLocale reads it): Unicode for UTF-8, ASCII
+// for anything else.
 GlyphSet glyphSetOfCharset(std::string_view charset) noexcept;
 
 // The bytes that show code page 437 code `code` in the glyph set: never a control byte, and in

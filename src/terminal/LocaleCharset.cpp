@@ -47,8 +47,4 @@ InputEncoding inputEncodingOfCharset(std::string_view name) noexcept {
     return InputEncoding::Ascii;
 }
 
-InputEncoding inputEncodingOfLocale() {
-    return inputEncodingOfCharset(charsetOfLocale());
-}
-
 }  // namespace zep

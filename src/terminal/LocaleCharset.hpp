@@ -19,7 +19,4 @@ bool isUtf8Charset(std::string_view name) noexcept;
 // other set a byte above 0x7f cannot be told for a character, as in ASCII.
 InputEncoding inputEncodingOfCharset(std::string_view name) noexcept;
 
-// The input encoding of the locale's character set.
-InputEncoding inputEncodingOfLocale();
-
 }  // namespace zep

@@ -20,7 +20,6 @@ namespace zep::e2e {
 namespace {
 
 using std::chrono::seconds;
-namespace fs = std::filesystem;
 
 constexpr int kPromptRow = 17;
 constexpr int kLineColumn = 16;  // right after "Vloz sve jmeno "

@@ -9,6 +9,7 @@
 
 #include "screen/Screen.hpp"
 #include "terminal/GlyphSet.hpp"
+#include "terminal/LocaleCharset.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalKeyboard.hpp"
@@ -69,7 +70,7 @@ void drawDemo(zep::Screen& screen) {
 // Keys come as in the game: a wait that redraws after a resize, the cursor-style reply taken out.
 int main() {
     zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
-    zep::TerminalDisplay display(session, zep::glyphSetOfLocale());
+    zep::TerminalDisplay display(session, zep::glyphSetOfCharset(zep::charsetOfLocale()));
     zep::Screen screen(&display);
     zep::TerminalKeyboard keyboard(STDIN_FILENO);
     keyboard.setWaitHook([&display] { display.refreshIfResized(); });

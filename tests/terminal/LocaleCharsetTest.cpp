@@ -44,7 +44,7 @@ TEST(LocaleCharset, ReadsTheEnvironmentsLocaleAndLeavesTheProgramsOwn) {
     ::setenv("LC_ALL", "C", 1);
     const std::string own = std::setlocale(LC_CTYPE, nullptr);
     EXPECT_FALSE(isUtf8Charset(charsetOfLocale()));
-    EXPECT_EQ(inputEncodingOfLocale(), InputEncoding::Ascii);
+    EXPECT_EQ(inputEncodingOfCharset(charsetOfLocale()), InputEncoding::Ascii);
     EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), own);
     if (before != nullptr) {
         ::setenv("LC_ALL", saved.c_str(), 1);
