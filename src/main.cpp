@@ -46,17 +46,22 @@ int play(const zep::PlayOptions& options) {
     zep::SpinningWork busyWork;
     zep::PacedClock calibrationClock(clock, busyWork);
     zep::PacedKeyboard keyboard(terminalKeys, busyWork);
-    auto speaker = options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker();
+    // The sound device is opened once the banner is out, so that its loading never holds it up.
+    auto speaker =
+        options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker({.openWhenAsked = true});
     zep::RandomGenerator random;
     zep::RecordFile records;
     zep::ErrorTrap trap;
 
     zep::GameServices services{screen, keyboard, *speaker, clock,
                                random, records,  trap,     calibrationClock};
-    // The banner comes first; the pace is measured while the title waits for its key.
+    // The banner comes first; then the sound device opens on its own thread and the pace is
+    // measured, while the title waits for its key.
     zep::SteadyStopwatch stopwatch;
-    keyboard.tuneAtFirstWait(
-        [&] { zep::tunePace(stopwatch, calibrationClock, keyboard, services); });
+    keyboard.tuneAtFirstWait([&] {
+        speaker->openDevice();
+        zep::tunePace(stopwatch, calibrationClock, keyboard, services);
+    });
     const zep::ProgramEnvironment environment{
         .inputRedirected = !session.inputIsTerminal(),
         .outputRedirected = !session.outputIsTerminal(),

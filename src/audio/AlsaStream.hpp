@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-struct _snd_pcm;  // NOLINT(bugprone-reserved-identifier): ALSA's own name for a PCM handle
+#include "audio/AlsaLibrary.hpp"
 
 namespace zep {
 
@@ -17,12 +17,11 @@ namespace zep {
 class AlsaStream {
 public:
     // The PCM set up for playback ("default" is whatever the desktop's sound server or the
-    // system routes it to), or none. ALSA's own error messages are silenced first, since they
-    // would land on the game's screen.
-    static std::unique_ptr<AlsaStream> open(const char* pcmName);
+    // system routes it to), or none, also when the ALSA library cannot be loaded.
+    static std::unique_ptr<AlsaStream> open(const char* pcmName, const char* libraryName);
 
-    AlsaStream(_snd_pcm* pcm, unsigned rate, std::size_t leadFrames)
-        : pcm_(pcm), rate_(rate), lead_(leadFrames, 0) {}
+    AlsaStream(const AlsaLibrary& alsa, snd_pcm_t* pcm, unsigned rate, std::size_t leadFrames)
+        : alsa_(alsa), pcm_(pcm), rate_(rate), lead_(leadFrames, 0) {}
     AlsaStream(const AlsaStream&) = delete;
     AlsaStream& operator=(const AlsaStream&) = delete;
     // Drops what is still buffered and closes the PCM (the file plugin completes its header).
@@ -42,7 +41,8 @@ private:
     bool startIfStopped() noexcept;
     void writeFrames(std::span<const std::int16_t> samples) noexcept;
 
-    _snd_pcm* pcm_;
+    AlsaLibrary alsa_;
+    snd_pcm_t* pcm_;
     unsigned rate_;
     std::vector<std::int16_t> lead_;
     bool failed_ = false;

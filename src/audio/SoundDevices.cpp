@@ -16,9 +16,11 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ToneSpeaker> openSystemSpeaker(const char* pcmName) {
-    return std::make_unique<ToneSpeaker>(
-        std::make_unique<TimedToneDevice>(std::make_unique<SystemToneOutput>(pcmName)));
+std::unique_ptr<ToneSpeaker> openSystemSpeaker(const SystemSound& sound) {
+    auto speaker = std::make_unique<ToneSpeaker>(std::make_unique<TimedToneDevice>(
+        std::make_unique<SystemToneOutput>(sound.pcmName, sound.alsaLibrary)));
+    if (!sound.openWhenAsked) speaker->openDevice();
+    return speaker;
 }
 
 std::unique_ptr<ToneSpeaker> openSilentSpeaker() {

@@ -71,8 +71,8 @@ void streamTicks(Shared& shared, AlsaStream& stream) {
     }
 }
 
-void openAndServe(Shared& shared, const std::string& pcmName) {
-    if (auto stream = AlsaStream::open(pcmName.c_str())) {
+void openAndServe(Shared& shared, const std::string& pcmName, const std::string& alsaLibrary) {
+    if (auto stream = AlsaStream::open(pcmName.c_str(), alsaLibrary.c_str())) {
         shared.device.store(Device::Alsa, std::memory_order_release);
         streamTicks(shared, *stream);
         if (stream->failed()) shared.device.store(Device::Silent, std::memory_order_release);
@@ -89,9 +89,15 @@ void openAndServe(Shared& shared, const std::string& pcmName) {
 
 }  // namespace
 
-SystemToneOutput::SystemToneOutput(std::string pcmName) : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread([shared = shared_, name = std::move(pcmName)] {
-        openAndServe(*shared, name);
+SystemToneOutput::SystemToneOutput(std::string pcmName, std::string alsaLibrary)
+    : shared_(std::make_shared<Shared>()),
+      pcmName_(std::move(pcmName)),
+      alsaLibrary_(std::move(alsaLibrary)) {}
+
+void SystemToneOutput::openDevice() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([shared = shared_, name = pcmName_, library = alsaLibrary_] {
+        openAndServe(*shared, name, library);
         {
             const std::lock_guard lock(shared->mutex);
             shared->done = true;
@@ -101,6 +107,7 @@ SystemToneOutput::SystemToneOutput(std::string pcmName) : shared_(std::make_shar
 }
 
 SystemToneOutput::~SystemToneOutput() {
+    if (!thread_.joinable()) return;
     shared_->stopping.store(true, std::memory_order_release);
     shared_->ring.wake();
     bool closed = false;

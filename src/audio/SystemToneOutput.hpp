@@ -21,7 +21,8 @@ public:
     // How long the end of the program waits for the device to close before leaving without it.
     static constexpr std::chrono::milliseconds kCloseWait{200};
 
-    explicit SystemToneOutput(std::string pcmName);
+    // Nothing is opened, nor is the thread started, before openDevice().
+    SystemToneOutput(std::string pcmName, std::string alsaLibrary);
     SystemToneOutput(const SystemToneOutput&) = delete;
     SystemToneOutput& operator=(const SystemToneOutput&) = delete;
     ~SystemToneOutput() override;
@@ -30,6 +31,8 @@ public:
     void silence() override;
     void cut() override;
     void tickPassed() override;
+    // Starts the device's thread, which loads ALSA and opens the PCM; once only.
+    void openDevice() override;
     // "opening" until a device has been chosen.
     [[nodiscard]] std::string_view name() const override;
 
@@ -37,6 +40,8 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;  // also held by the device's thread, which may outlive this
+    std::string pcmName_;
+    std::string alsaLibrary_;
     std::thread thread_;
     std::uint16_t tone_ = 0;  // under the player's lock
 };

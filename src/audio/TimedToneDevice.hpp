@@ -23,6 +23,7 @@ public:
     void silence() override { output_->silence(); }
     void cut() override { output_->cut(); }
     void tickPassed() override { output_->tickPassed(); }
+    void openDevice() override { output_->openDevice(); }
 
 private:
     static void run(SharedTonePlayer& player);

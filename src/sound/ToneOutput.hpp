@@ -22,6 +22,9 @@ public:
     // One tick of a playing player has passed with the tone last set; an output that renders
     // the ticks as samples counts them, one that holds its tone by itself ignores them.
     virtual void tickPassed() {}
+    // Opens the device behind the output where that waits to be asked for; called once the first
+    // screen is out, so that no device competes with it. Nothing for an output that is ready.
+    virtual void openDevice() {}
     // What the sound goes through, for reports and tests.
     [[nodiscard]] virtual std::string_view name() const = 0;
 };

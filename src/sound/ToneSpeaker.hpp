@@ -22,6 +22,8 @@ public:
     // Note letters A to G in either case; blanks, tabs and other characters are passed over.
     void playNote(std::string_view text) override;
     void reset() override;
+    // Opens the sound device where it waits for that; the notes keep their timing either way.
+    void openDevice() { device_->openDevice(); }
 
     // Holds the caller until everything queued has sounded and the player has stopped.
     void waitUntilIdle();

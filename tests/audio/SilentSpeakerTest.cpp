@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AlsaFileCapture.hpp"
+#include "AlsaLoaded.hpp"
 #include "audio/SoundDevices.hpp"
 #include "sound/ToneEntry.hpp"
 
@@ -14,7 +15,8 @@ using SilentSpeakerTest = AlsaFileCapture;
 using std::chrono::steady_clock;
 
 // The default PCM would create its file if opened (the capture test shows it does), so its
-// absence shows that no sound device was touched, while the notes still take their time.
+// absence shows that no sound device was touched, while the notes still take their time; nor is
+// the sound library ever mapped.
 TEST_F(SilentSpeakerTest, OpensNoDeviceAndKeepsTheNotesTiming) {
     {
         const auto speaker = openSilentSpeaker();
@@ -29,6 +31,11 @@ TEST_F(SilentSpeakerTest, OpensNoDeviceAndKeepsTheNotesTiming) {
         EXPECT_FALSE(speaker->playerState().playing);
     }
     EXPECT_FALSE(std::filesystem::exists(wavePath()));
+    expectAlsaNeverLoaded([] {
+        const auto speaker = openSilentSpeaker();
+        speaker->playNote("g");
+        speaker->waitUntilIdle();
+    });
 }
 
 }  // namespace

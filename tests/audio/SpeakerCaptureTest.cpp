@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AlsaFileCapture.hpp"
+#include "AlsaLoaded.hpp"
 #include "SpeakerOpening.hpp"
 #include "WaveAnalysis.hpp"
 #include "audio/SoundDevices.hpp"
@@ -67,9 +68,59 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     EXPECT_EQ(parts.back().end, wave.samples.size());
 }
 
+// Two notes right after each other hold the second for the first's sounding part, on the
+// speaker's timer alone.
+void expectNotesKeepTheirTime(ToneSpeaker& speaker) {
+    const auto start = std::chrono::steady_clock::now();
+    speaker.playNote("g");
+    speaker.playNote("g");
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
+    speaker.waitUntilIdle();
+}
+
+// The device waits to be asked for: the notes before that keep their time, and nothing of
+// them reaches the device, which then plays what comes after it.
+TEST_F(SpeakerCaptureTest, ADeviceOpenedWhenAskedPlaysOnlyTheNotesAfterThat) {
+    {
+        const auto speaker = openSystemSpeaker({.openWhenAsked = true});
+        expectNotesKeepTheirTime(*speaker);
+        EXPECT_EQ(speaker->deviceName(), "opening");
+        EXPECT_FALSE(std::filesystem::exists(wavePath()));
+        speaker->openDevice();
+        ASSERT_TRUE(waitForDevice(*speaker));
+        ASSERT_EQ(speaker->deviceName(), "ALSA");
+        speaker->playNote("C");
+        speaker->waitUntilIdle();
+    }
+    const Wave wave = readWave(wavePath());
+    const auto parts = splitParts(wave);
+    ASSERT_EQ(parts.size(), 3U) << "the lead of silence, C and its gap";
+    ASSERT_TRUE(parts[1].sounding);
+    EXPECT_NEAR(frequencyOf(wave, parts[1]), 1193180.0 / 1139, 0.05);
+    EXPECT_NEAR(millisecondsOf(wave, parts[1]), 262 * 2048 * 1000.0 / 1193180, 2.0);
+}
+
+// Without the ALSA library (not installed, or lacking a function) the speaker falls back to
+// the PC speaker or silence, and the notes keep their time; the default PCM is never opened.
+TEST_F(SpeakerCaptureTest, WithoutAUsableAlsaLibraryTheNotesKeepTheirTime) {
+    for (const char* library : {"libzep-no-such-library.so.2", "libm.so.6"}) {
+        SCOPED_TRACE(library);
+        const auto speaker = openSystemSpeaker({.alsaLibrary = library});
+        ASSERT_TRUE(waitForDevice(*speaker));
+        EXPECT_NE(speaker->deviceName(), "ALSA");
+        expectNotesKeepTheirTime(*speaker);
+    }
+    EXPECT_FALSE(std::filesystem::exists(wavePath()));
+    expectAlsaNeverLoaded([] {
+        const auto speaker = openSystemSpeaker({.alsaLibrary = "libzep-no-such-library.so.2"});
+        static_cast<void>(waitForDevice(*speaker));
+    });
+}
+
 // A PCM that cannot be opened leaves the PC speaker or silence, and the notes their time.
 TEST(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
-    const auto speaker = openSystemSpeaker("zep-no-such-pcm");
+    const auto speaker = openSystemSpeaker({.pcmName = "zep-no-such-pcm"});
     ASSERT_TRUE(waitForDevice(*speaker));
     EXPECT_NE(speaker->deviceName(), "ALSA");
     const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "audio/AlsaLibrary.hpp"
+#include "audio/AlsaStream.hpp"
+
+namespace zep {
+namespace {
+
+// Every function a stream calls is exported by the library as installed (one that is only a
+// macro of the headers would compile and never resolve).
+TEST(AlsaLibraryTest, TheInstalledLibraryHasEveryFunctionAStreamCalls) {
+    EXPECT_TRUE(AlsaLibrary::load("libasound.so.2").has_value());
+}
+
+// Without a usable library there is no stream at all, rather than a stream that fails later.
+TEST(AlsaLibraryTest, AMissingOrIncompleteLibraryGivesNoStream) {
+    struct Case {
+        const char* library;
+        const char* what;
+    };
+    for (const Case& unusable : {Case{"libzep-no-such-library.so.2", "not installed"},
+                                 Case{"libm.so.6", "a library without ALSA's functions"}}) {
+        SCOPED_TRACE(unusable.what);
+        EXPECT_FALSE(AlsaLibrary::load(unusable.library).has_value());
+        EXPECT_EQ(AlsaStream::open("default", unusable.library), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace zep
