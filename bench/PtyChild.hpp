@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zep::bench {
@@ -29,19 +31,22 @@ struct PtyEnvironment {
     std::optional<std::string> lang;
 };
 
+// Further variables for the child, each set, or removed when its value is empty.
+using PtyVariables = std::vector<std::pair<std::string, std::string>>;
+
 class PtyChild {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Starts `argv` in `directory`; `started` is taken just before the fork.
     PtyChild(const std::vector<std::string>& argv, const std::string& directory,
-             const PtyEnvironment& environment = {}) {
+             const PtyEnvironment& environment = {}, const PtyVariables& variables = {}) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
         started_ = Clock::now();
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) execute(argv, directory, environment);
+        if (pid_ == 0) execute(argv, directory, environment, variables);
     }
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
@@ -142,14 +147,21 @@ public:
         ::kill(pid_, SIGTERM);
         drain(std::chrono::milliseconds(20));
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        rusage usage{};
+        ::wait4(pid_, &status, 0, &usage);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): glibc declares it so
+        peakKilobytes_ = usage.ru_maxrss;
         pid_ = -1;
     }
+
+    // The most memory the program ever held (its peak resident set), known once it has stopped.
+    [[nodiscard]] long peakKilobytes() const { return peakKilobytes_; }
 
 private:
     [[noreturn]] static void execute(const std::vector<std::string>& argv,
                                      const std::string& directory,
-                                     const PtyEnvironment& environment) {
+                                     const PtyEnvironment& environment,
+                                     const PtyVariables& variables) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
         // NOLINTBEGIN(concurrency-mt-unsafe): the forked child has only this thread
         ::setenv("TERM", environment.term.c_str(), 1);
@@ -157,6 +169,13 @@ private:
             ::setenv("LANG", environment.lang->c_str(), 1);
             ::unsetenv("LC_ALL");
             ::unsetenv("LC_CTYPE");
+        }
+        for (const auto& [name, value] : variables) {
+            if (value.empty()) {
+                ::unsetenv(name.c_str());
+            } else {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
         }
         // NOLINTEND(concurrency-mt-unsafe)
         std::vector<char*> args;
@@ -185,6 +204,7 @@ private:
     Clock::time_point arrived_;
     std::string output_;
     std::size_t searched_ = 0;
+    long peakKilobytes_ = 0;
 };
 
 }  // namespace zep::bench

@@ -1,15 +1,22 @@
 // Time from the start of a process to the last byte of the game's title banner on a
-// pseudo-terminal, side by side with a bare process start (a tiny program printing one line):
-// the median of several runs of each, taken in turns.
+// pseudo-terminal, side by side with a bare process start (a tiny program printing one line),
+// and the peak memory of each: the game with the default sound device, with --silent, and with
+// ALSA's default device routed to the PulseAudio plugin while no server runs (a desktop whose
+// sound server is not up). The median of several starts of each, taken in turns.
 //
-//   zep_bench_startup [runs] [game [its arguments]]
+//   zep_bench_startup [starts] [game [its arguments]]
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "PtyChild.hpp"
@@ -17,51 +24,129 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zep::bench::PtyChild;
 
-double median(std::vector<double> values) {
+// The game opens its sound device once the banner is out; it is given this long before it is
+// stopped, so that what the device maps counts in its peak.
+constexpr std::chrono::milliseconds kSettle{300};
+
+struct Case {
+    std::string label;
+    std::vector<std::string> argv;
+    std::string last;  // the text whose arrival ends the start
+    zep::bench::PtyVariables environment;
+    bool settles = false;
+    std::vector<double> seconds;
+    std::vector<long> peakKilobytes;
+};
+
+template <typename T>
+T median(std::vector<T> values) {
     std::ranges::sort(values);
     return values[values.size() / 2];
 }
 
-// Seconds until `last` has arrived, or a negative value when it never came.
-double startupSeconds(const std::vector<std::string>& argv, const std::string& last,
-                      const fs::path& directory) {
-    zep::bench::PtyChild child(argv, directory.string());
-    if (!child.running() || !child.readUntil(last, std::chrono::milliseconds(5000))) return -1.0;
-    return child.secondsToArrival();
+// One start: false when the text never came.
+bool startOnce(Case& start, const fs::path& directory) {
+    PtyChild child(start.argv, directory.string(), {}, start.environment);
+    if (!child.running() || !child.readUntil(start.last, std::chrono::milliseconds(5000))) {
+        return false;
+    }
+    start.seconds.push_back(child.secondsToArrival());
+    if (start.settles) child.drain(kSettle);
+    child.stop();
+    start.peakKilobytes.push_back(child.peakKilobytes());
+    return true;
+}
+
+std::optional<fs::path> pulsePlugin() {
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+                            "/usr/lib/i386-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+        const fs::path plugin = fs::path(lib) / "alsa-lib/libasound_module_pcm_pulse.so";
+        std::error_code ignored;
+        if (fs::exists(plugin, ignored)) return plugin;
+    }
+    return std::nullopt;
+}
+
+// ALSA's default device through the pulse plugin, with a home and a runtime directory of their
+// own where no server listens and none may be started.
+zep::bench::PtyVariables pulseWithoutServer(const fs::path& directory) {
+    const fs::path home = directory / "home";
+    const fs::path runtime = directory / "run";
+    fs::create_directories(home / ".config/pulse");
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    std::ofstream(home / ".config/pulse/client.conf") << "autospawn = no\n";
+    std::ofstream(directory / "pulse.conf") << "pcm.!default { type pulse }\n"
+                                               "ctl.!default { type pulse }\n";
+    return {
+        {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + (directory / "pulse.conf").string()},
+        {"HOME", home.string()},
+        {"XDG_RUNTIME_DIR", runtime.string()},
+        {"PULSE_SERVER", ""},
+        {"DISPLAY", ""}};
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     std::vector<std::string> game{ZEP_GAME_PATH};
     if (argc > 2) game.assign(argv + 2, argv + argc);
     // The game starts in a directory of its own, where it may keep its record file.
     const fs::path directory = fs::temp_directory_path() / "zep-startup-bench";
     fs::create_directories(directory);
 
-    std::vector<double> bare;
-    std::vector<double> banner;
-    for (int run = 0; run < runs; ++run) {
-        bare.push_back(startupSeconds({"/bin/echo", "ready"}, "ready", directory));
-        // The banner's last line ends in 17 hyphens.
-        banner.push_back(startupSeconds(game, std::string(17, '-'), directory));
+    // The banner's last line ends in 17 hyphens.
+    const std::string banner(17, '-');
+    std::vector<std::string> silent = game;
+    silent.emplace_back("--silent");
+    std::vector<Case> cases{
+        {"bare process start (/bin/echo)", {"/bin/echo", "ready"}, "ready", {}, false, {}, {}},
+        {"zep, default sound device", game, banner, {}, true, {}, {}},
+        {"zep --silent", silent, banner, {}, true, {}, {}},
+    };
+    if (pulsePlugin()) {
+        cases.push_back({"zep, ALSA to PulseAudio, no server",
+                         game,
+                         banner,
+                         pulseWithoutServer(directory),
+                         true,
+                         {},
+                         {}});
+    } else {
+        std::printf("(ALSA's pulse plugin is not installed: libasound2-plugins)\n");
+    }
+    for (int start = 0; start < starts; ++start) {
+        for (Case& each : cases) {
+            if (!startOnce(each, directory)) {
+                std::fprintf(stderr, "%s: the program did not show its output\n",
+                             each.label.c_str());
+                fs::remove_all(directory);
+                return 1;
+            }
+        }
     }
     fs::remove_all(directory);
-    if (std::ranges::min(bare) < 0 || std::ranges::min(banner) < 0) {
-        std::fprintf(stderr, "a program did not show its output\n");
-        return 1;
-    }
-    const double bareMs = median(bare) * 1e3;
-    const double bannerMs = median(banner) * 1e3;
-    std::printf("median of %d runs on a pseudo-terminal of 80x25:\n", runs);
-    std::printf("  bare process start (/bin/echo)   %7.3f ms\n", bareMs);
+
     std::string command;
     for (const std::string& word : game)
         command += (command.empty() ? "" : " ") + word;
-    std::printf("  complete title banner (%s)  %7.3f ms\n", command.c_str(), bannerMs);
-    std::printf("  banner after the bare start      %+7.3f ms  (%.2f times)\n", bannerMs - bareMs,
-                bannerMs / bareMs);
+    std::printf("%s: median of %d starts each on a pseudo-terminal of 80x25\n", command.c_str(),
+                starts);
+    std::printf("  %-38s %10s %12s %14s\n", "", "to output", "after bare", "peak memory");
+    const double bareMs = median(cases.front().seconds) * 1e3;
+    for (const Case& each : cases) {
+        const double ms = median(each.seconds) * 1e3;
+        const long peak = median(each.peakKilobytes);
+        std::printf("  %-38s %7.3f ms", each.label.c_str(), ms);
+        if (&each == &cases.front()) {
+            std::printf(" %12s", "");
+        } else {
+            std::printf(" %+9.3f ms", ms - bareMs);
+        }
+        std::printf(" %6ld KiB (%.2f MiB)\n", peak, static_cast<double>(peak) / 1024.0);
+    }
     return 0;
 }
