@@ -50,6 +50,8 @@ T median(std::vector<T> values) {
 bool startOnce(Case& start, const fs::path& directory) {
     PtyChild child(start.argv, directory.string(), {}, start.environment);
     if (!child.running() || !child.readUntil(start.last, std::chrono::milliseconds(5000))) {
+        std::fprintf(stderr, "%s: got only %zu bytes\n", start.label.c_str(),
+                     child.output().size());
         return false;
     }
     start.seconds.push_back(child.secondsToArrival());
@@ -94,6 +96,8 @@ int main(int argc, char* argv[]) {
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     std::vector<std::string> game{ZEP_GAME_PATH};
     if (argc > 2) game.assign(argv + 2, argv + argc);
+    // Each start runs in the bench's directory.
+    game.front() = fs::absolute(game.front()).string();
     // The game starts in a directory of its own, where it may keep its record file.
     const fs::path directory = fs::temp_directory_path() / "zep-startup-bench";
     fs::create_directories(directory);
