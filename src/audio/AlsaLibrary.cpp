@@ -21,7 +21,7 @@ bool resolve(void* handle, const char* symbol, Function& function) {
 
 // Names each function once: a member that is not of its function's type does not compile.
 #define ZEP_RESOLVE(member, function) \
-    resolve<decltype(&function)>(handle, #function, library.member)
+    resolve<decltype(&(function))>(handle, #function, library.member)
 
 bool resolveAll(void* handle, AlsaLibrary& library) {
     return ZEP_RESOLVE(pcmOpen, snd_pcm_open) && ZEP_RESOLVE(pcmClose, snd_pcm_close) &&
