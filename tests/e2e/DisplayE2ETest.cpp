@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
 
 namespace zep::e2e {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string demoPath() {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/tests/e2e/zep_screen_demo";
-}
 
 class DisplayE2E : public ::testing::Test {
 protected:
@@ -28,15 +23,6 @@ protected:
         options.jobControl = jobControl;
         tmux_ = std::make_unique<TmuxSession>(options);
         ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
-    }
-
-    // The terminal as the shell expects it back: cooked mode, visible cursor, normal screen.
-    void expectRestored() const {
-        for (const char* setting : {"icanon", "echo", "isig", "ixon", "icrnl"}) {
-            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
-        }
-        EXPECT_TRUE(tmux_->cursorVisible());
-        EXPECT_FALSE(tmux_->alternateScreen());
     }
 
     std::unique_ptr<TmuxSession> tmux_;
@@ -92,7 +78,7 @@ TEST_F(DisplayE2E, ShowsTheCursorWhereTheScreenHasIt) {
 TEST_F(DisplayE2E, NormalEndRestoresTheTerminalAndLeavesTheLastScreen) {
     tmux_->sendKeys({"q"});
     ASSERT_EQ(tmux_->waitForExit(), 0);
-    expectRestored();
+    expectTerminalRestored(*tmux_);
     // The last text ended in the pending-wrap column of row 25, so the prompt goes to the
     // start of the row below: the screen scrolls up by one row, and only by one.
     const CapturedScreen screen = tmux_->capture();
@@ -103,19 +89,27 @@ TEST_F(DisplayE2E, NormalEndRestoresTheTerminalAndLeavesTheLastScreen) {
 
 class DisplayE2ESignal : public DisplayE2E, public ::testing::WithParamInterface<SignalCase> {};
 
+// Every signal whose default action ends the program, the ones the program itself may raise
+// included: the handler is the program's own, whatever it runs.
 TEST_P(DisplayE2ESignal, RestoresTheTerminalAndDiesOfTheSignal) {
     ASSERT_TRUE(tmux_->signalProgram(GetParam().signal));
     ASSERT_EQ(tmux_->waitForExit(), 128 + GetParam().signal);
-    expectRestored();
+    expectTerminalRestored(*tmux_);
     // The shell's word on the signal may scroll the top row away, not the rest.
     EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
 }
 
-INSTANTIATE_TEST_SUITE_P(FromOutside, DisplayE2ESignal,
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, DisplayE2ESignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
                                            SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT},
-                                           SignalCase{"Segv", SIGSEGV},
-                                           SignalCase{"Abrt", SIGABRT}),
+                                           SignalCase{"Segv", SIGSEGV}, SignalCase{"Abrt", SIGABRT},
+                                           SignalCase{"Pipe", SIGPIPE}, SignalCase{"Usr1", SIGUSR1},
+                                           SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alrm", SIGALRM},
+                                           SignalCase{"Vtalrm", SIGVTALRM},
+                                           SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
+                                           SignalCase{"Xfsz", SIGXFSZ}, SignalCase{"Sys", SIGSYS},
+                                           SignalCase{"Trap", SIGTRAP}, SignalCase{"Pwr", SIGPWR},
+                                           SignalCase{"Stkflt", SIGSTKFLT}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 class DisplayE2EJobControl : public DisplayE2E {
@@ -126,7 +120,7 @@ protected:
 TEST_F(DisplayE2EJobControl, StopSignalRestoresTheTerminalBeforeStopping) {
     ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
     ASSERT_EQ(tmux_->waitForExit(), 128 + SIGTSTP);  // the shell saw the job stop
-    expectRestored();
+    expectTerminalRestored(*tmux_);
     EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
 }
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,7 +22,6 @@
 namespace zep::e2e {
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
@@ -105,6 +103,9 @@ std::vector<std::string> keysToAHazard(Position player, std::vector<Position> ha
     return keys;
 }
 
+// Games a test starts again at most while it waits for a random layout that suits it.
+constexpr int kLayoutAttempts = 10;
+
 // A fresh directory per test, where the game keeps its record file.
 class GameE2E : public TmuxTest {
 protected:
@@ -148,12 +149,38 @@ protected:
         tmux_->sendKeys({"Enter"});
     }
 
-    void expectTerminalRestored() const {
-        for (const char* setting : {"icanon", "echo", "isig", "ixon"}) {
-            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
+    // The layout of a game is random: `attempt` plays one and says whether it suited the test,
+    // and games are played until one does, at most kLayoutAttempts.
+    void untilALayoutSuits(const std::function<bool()>& attempt, const std::string& wanted) {
+        for (int played = 0; played < kLayoutAttempts; ++played) {
+            if (attempt() || HasFatalFailure()) return;
         }
-        EXPECT_TRUE(tmux_->cursorVisible());
-        EXPECT_FALSE(tmux_->alternateScreen());
+        FAIL() << "none of " << kLayoutAttempts << " games had " << wanted;
+    }
+
+    // Starts games until one's playfield suits the test.
+    CapturedScreen playfieldWhere(const std::function<bool(const CapturedScreen&)>& suits,
+                                  const std::string& wanted) {
+        CapturedScreen field;
+        untilALayoutSuits(
+            [&] {
+                start();
+                if (HasFatalFailure()) return false;
+                field = enterPlay();
+                return suits(field);
+            },
+            wanted);
+        return field;
+    }
+
+    // Types the holder's name at the prompt of a new record and waits until it is stored.
+    void nameTheRecord(const std::string& name, const std::string& score) {
+        ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
+        tmux_->sendText(name);
+        tmux_->sendKeys({"Enter"});
+        ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+            return readFile(record()) == name + "\r\n" + score + "\r\n";
+        })) << readFile(record());
     }
 };
 
@@ -171,9 +198,20 @@ TEST_F(GameE2E, ShowsTheTitleBannerInOneOfTheFirstFiveColours) {
     EXPECT_FALSE(tmux_->cursorVisible());
 }
 
+// The row the player tries to move to: up, unless it stands on the top row.
+int targetRow(int row) {
+    return row > 1 ? row - 1 : row + 1;
+}
+
 TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
-    start();
-    const CapturedScreen field = enterPlay();
+    CapturedScreen field;
+    ASSERT_NO_FATAL_FAILURE(
+        field = playfieldWhere(
+            [](const CapturedScreen& screen) {
+                const auto player = screen.find("☻");
+                return player && screen.at(targetRow(player->first), player->second).glyph != "‼";
+            },
+            "the player in sight with no hazard next to it"));
     const auto hazards = findAll(field, "‼");
     EXPECT_LE(hazards.size(), 5U);
     for (const Position& hazard : hazards) {
@@ -186,15 +224,13 @@ TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
     }
     EXPECT_EQ(findAll(field, "☺").size(), 1U);
     const auto player = field.find("☻");
-    if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
+    ASSERT_TRUE(player);
     const int row = player->first;
     const int column = player->second;
     EXPECT_EQ(field.at(row, column).foreground, 37) << "the player is drawn light grey at setup";
 
-    const bool up = row > 1;
-    const int target = up ? row - 1 : row + 1;
-    if (field.at(target, column).glyph == "‼") GTEST_SKIP() << "a hazard lies next to the player";
-    tmux_->sendKeys({up ? "Up" : "Down"});
+    const int target = targetRow(row);
+    tmux_->sendKeys({target < row ? "Up" : "Down"});
     const bool moved = tmux_->waitFor([&](const CapturedScreen& screen) {
         return screen.at(target, column).glyph == "☻" || screen.contains("GAME OVER");
     });
@@ -202,10 +238,13 @@ TEST_F(GameE2E, DrawsThePlayfieldAndAnArrowMovesThePlayer) {
 }
 
 TEST_F(GameE2E, ABurstOfTypedAheadKeysIsHandledOneKeyAtATime) {
-    start();
-    const CapturedScreen field = enterPlay();
+    CapturedScreen field;
+    ASSERT_NO_FATAL_FAILURE(
+        field = playfieldWhere(
+            [](const CapturedScreen& screen) { return screen.find("☻").has_value(); },
+            "the player in sight"));
     const auto player = field.find("☻");
-    if (!player) GTEST_SKIP() << "the chaser or a heart covers the player";
+    ASSERT_TRUE(player);
     // More Left keys than columns, with junk between them: the player ends against the left
     // edge of its row, unless a hazard or the chaser ends the game on the way (and then the junk
     // left over may pass game over on to the question of a new game).
@@ -245,10 +284,7 @@ TEST_F(GameE2E, ARecordHolderIsShownAndTheRecordFileIsKept) {
     EXPECT_EQ(rightTrimmed(screen.rowText(17)).substr(34), "Ma 1E+30 bodu.");
     EXPECT_EQ(readFile(record()), held);
 
-    // Arrows do not end the wait; another key does, and the question follows.
-    tmux_->sendKeys({"Up", "Left"});
-    std::this_thread::sleep_for(milliseconds(200));
-    EXPECT_TRUE(tmux_->capture().contains("GAME OVER"));
+    // A key ends the wait (GameOverTest: every key but an arrow), and the question follows.
     tmux_->sendKeys({"Space"});
     answer("ano");
     // Any other answer clears the screen and asks again, at the top.
@@ -258,14 +294,21 @@ TEST_F(GameE2E, ARecordHolderIsShownAndTheRecordFileIsKept) {
     answer("n");
     EXPECT_EQ(tmux_->waitForExit(), 0);
     EXPECT_EQ(rightTrimmed(tmux_->capture().rowText(1)), "Chces novou hru (A/N)n");
-    expectTerminalRestored();
+    expectTerminalRestored(*tmux_);
 }
 
 TEST_F(GameE2E, WithoutARecordFileTheDefaultRecordIsWrittenAndShown) {
-    start();
-    endPlayQuickly(enterPlay());
-    // A score of a few thousand: survival adds about 2,500 points a second.
-    if (std::stod(shownScore()) >= 100000) GTEST_SKIP() << "a heart was collected on the way";
+    // A score of a few thousand, below the default record: survival adds about 2,500 points a
+    // second, and the way to a hazard may have to pass a heart.
+    ASSERT_NO_FATAL_FAILURE(untilALayoutSuits(
+        [&] {
+            fs::remove(record());
+            start();
+            if (HasFatalFailure()) return false;
+            endPlayQuickly(enterPlay());
+            return !HasFatalFailure() && std::stod(shownScore()) < 100000;
+        },
+        "a way to a hazard that passes no heart"));
     ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
     const CapturedScreen screen = tmux_->capture();
     EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi NIGHTJAR.");
@@ -280,26 +323,41 @@ TEST_F(GameE2E, ABeatenRecordAsksForTheNameStoresItAndShowsItNextGame) {
     writeFile(record(), "Eva\r\n 1 \r\n");
     start();
     const CapturedScreen field = enterPlay();
-    // Survival for a second gives this game more points than the quick next one.
-    std::this_thread::sleep_for(seconds(1));
-    endPlayQuickly(field);
-    const std::string score = shownScore();
+    // This game outlives two of the chaser's steps, so that the quick next one likely scores less.
+    const auto chaser = field.find("☺");
+    ASSERT_TRUE(chaser);
+    EXPECT_TRUE(tmux_->waitFor(
+        [&](const CapturedScreen& screen) {
+            const auto now = screen.find("☺");
+            return !now || std::max(std::abs(now->first - chaser->first),
+                                    std::abs(now->second - chaser->second)) >= 2;
+        },
+        seconds(10)))
+        << tmux_->capture().text();
+    endPlayQuickly(tmux_->capture());
+    std::string score = shownScore();
     ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
     CapturedScreen screen = tmux_->capture();
     EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(35), "Zlomil jsi rekord!");
     EXPECT_EQ(screen.rowText(17).substr(0, 15), "Vloz sve jmeno ");
     EXPECT_TRUE(tmux_->cursorVisible());
-    tmux_->sendText("Ola");
-    tmux_->sendKeys({"Enter"});
-    ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
-        return readFile(record()) == "Ola\r\n" + score + "\r\n";
-    })) << readFile(record());
+    ASSERT_NO_FATAL_FAILURE(nameTheRecord("Ola", score));
 
-    tmux_->sendKeys({"x"});
-    answer("a");
-    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
-    endPlayQuickly(enterPlay());
-    if (std::stod(shownScore()) > std::stod(score)) GTEST_SKIP() << "the second game scored more";
+    // A next game that scores more is a record again, which Ola takes once more before the next.
+    ASSERT_NO_FATAL_FAILURE(untilALayoutSuits(
+        [&] {
+            tmux_->sendKeys({"x"});
+            answer("a");
+            EXPECT_TRUE(tmux_->waitForText("ZEP verze 4.0")) << tmux_->capture().text();
+            endPlayQuickly(enterPlay());
+            if (HasFailure()) return true;
+            const std::string next = shownScore();
+            if (std::stod(next) <= std::stod(score)) return true;
+            nameTheRecord("Ola", next);
+            score = next;
+            return false;
+        },
+        "a next game that scored less than the first"));
     ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
     screen = tmux_->capture();
     EXPECT_EQ(rightTrimmed(screen.rowText(16)).substr(29), "Dosavadni rekord drzi Ola.");
@@ -307,7 +365,7 @@ TEST_F(GameE2E, ABeatenRecordAsksForTheNameStoresItAndShowsItNextGame) {
     tmux_->sendKeys({"x"});
     answer("N");
     EXPECT_EQ(tmux_->waitForExit(), 0);
-    expectTerminalRestored();
+    expectTerminalRestored(*tmux_);
 }
 
 TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
@@ -332,7 +390,7 @@ TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
     EXPECT_TRUE(tmux_->capture().contains("Path/File access error"));
     EXPECT_EQ(readFile(record()), "Eva\r\n 1 \r\n");
     EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
-    expectTerminalRestored();
+    expectTerminalRestored(*tmux_);
 }
 
 TEST_F(GameE2E, CommandLineAnswersLeaveTheTerminalAlone) {
@@ -359,8 +417,7 @@ TEST_F(GameE2E, CommandLineAnswersLeaveTheTerminalAlone) {
         EXPECT_EQ(readFile(out).rfind(c.out, 0), 0U) << readFile(out);
         EXPECT_EQ(readFile(err), c.err);
         EXPECT_EQ(tmux.capture().text().find_first_not_of(" \n"), std::string::npos);
-        EXPECT_TRUE(tmux.hasSetting("icanon"));
-        EXPECT_TRUE(tmux.cursorVisible());
+        expectTerminalRestored(tmux);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -40,9 +41,34 @@ void TmuxTest::run(const std::string& command,
     tmux_ = std::make_unique<TmuxSession>(options);
 }
 
-std::string gamePath() {
+namespace {
+
+std::string builtProgram(const std::string& path) {
     const char* dir = std::getenv("ZEP_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/src/zep";
+    return std::string(dir != nullptr ? dir : ".") + "/" + path;
+}
+
+}  // namespace
+
+std::string gamePath() {
+    return builtProgram("src/zep");
+}
+
+std::string demoPath() {
+    return builtProgram("tests/e2e/zep_screen_demo");
+}
+
+void expectCookedMode(const TmuxSession& tmux) {
+    const std::vector<std::string> settings = tmux.terminalSettings();
+    for (const char* setting : {"icanon", "echo", "isig", "ixon", "icrnl", "opost", "onlcr"}) {
+        EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting;
+    }
+}
+
+void expectTerminalRestored(const TmuxSession& tmux) {
+    expectCookedMode(tmux);
+    EXPECT_TRUE(tmux.cursorVisible());
+    EXPECT_FALSE(tmux.alternateScreen());
 }
 
 std::string readFile(const std::filesystem::path& path) {

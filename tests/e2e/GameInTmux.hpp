@@ -30,8 +30,15 @@ protected:
     std::unique_ptr<TmuxSession> tmux_;
 };
 
-// The built game: ZEP_BINARY_DIR names the build, as the test runner sets it.
+// The built game and the screen demo: ZEP_BINARY_DIR names the build, as the test runner sets it.
 std::string gamePath();
+std::string demoPath();
+
+// The terminal's line settings as a shell expects them back: cooked input with echo and signal
+// keys, flow control, and output that turns a line feed into CR LF.
+void expectCookedMode(const TmuxSession& tmux);
+// Cooked mode, a visible cursor and the normal screen: the terminal as the program found it.
+void expectTerminalRestored(const TmuxSession& tmux);
 
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);

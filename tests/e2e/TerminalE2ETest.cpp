@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,11 +22,6 @@ namespace {
 
 using std::chrono::seconds;
 namespace fs = std::filesystem;
-
-std::string demoPath() {
-    const char* dir = std::getenv("ZEP_BINARY_DIR");  // NOLINT(concurrency-mt-unsafe)
-    return std::string(dir != nullptr ? dir : ".") + "/tests/e2e/zep_screen_demo";
-}
 
 class TerminalE2E : public TmuxTest {
 protected:
@@ -50,34 +44,22 @@ protected:
             return screen.contains(text) && !screen.contains("needs a terminal");
         })) << tmux_->capture().text();
     }
-
-    // Cooked mode and a visible cursor, as the shell expects the terminal back.
-    void expectRestored() const {
-        for (const char* setting : {"icanon", "echo", "isig", "ixon", "icrnl", "opost", "onlcr"}) {
-            EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
-        }
-        EXPECT_TRUE(tmux_->cursorVisible());
-    }
 };
 
 class TerminalE2ESignal : public TerminalE2E, public ::testing::WithParamInterface<SignalCase> {};
 
+// The whole table of ending signals runs against the screen demo (DisplayE2ETest.cpp); during
+// play the game's own two: the usual request to end, and the output's reader gone.
 TEST_P(TerminalE2ESignal, DuringPlayRestoresTheTerminalAndDiesOfTheSignal) {
     startPlaying();
     ASSERT_TRUE(tmux_->signalProgram(GetParam().signal));
     ASSERT_EQ(tmux_->waitForExit(), 128 + GetParam().signal);
-    expectRestored();
+    expectTerminalRestored(*tmux_);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalE2ESignal,
-                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
-                                           SignalCase{"Pipe", SIGPIPE}, SignalCase{"Usr1", SIGUSR1},
-                                           SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alrm", SIGALRM},
-                                           SignalCase{"Vtalrm", SIGVTALRM},
-                                           SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
-                                           SignalCase{"Xfsz", SIGXFSZ}, SignalCase{"Sys", SIGSYS},
-                                           SignalCase{"Trap", SIGTRAP}, SignalCase{"Pwr", SIGPWR},
-                                           SignalCase{"Stkflt", SIGSTKFLT}),
+INSTANTIATE_TEST_SUITE_P(DuringPlay, TerminalE2ESignal,
+                         ::testing::Values(SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Pipe", SIGPIPE}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The reader of the game's output goes away: the next frame ends the game by SIGPIPE, and the
@@ -87,7 +69,7 @@ TEST_F(TerminalE2E, AClosedOutputPipeLeavesTheTerminalCooked) {
     // The title alone may already overflow the 100 bytes; otherwise the next frame does.
     tmux_->sendKeys({"x"});
     ASSERT_TRUE(tmux_->waitForExit(seconds(10)).has_value());
-    expectRestored();
+    expectTerminalRestored(*tmux_);
 }
 
 // Nobody takes the terminal's output (flow stopped): SIGTERM still ends the game, with cooked
@@ -106,7 +88,7 @@ TEST_F(TerminalE2E, SigtermEndsAGameWhoseOutputIsBlocked) {
     tcflow(tty, TCOON);  // NOLINT(concurrency-mt-unsafe): one thread
     close(tty);
     ASSERT_EQ(status, 128 + SIGTERM);
-    EXPECT_TRUE(tmux_->hasSetting("icanon"));
+    expectCookedMode(*tmux_);
 }
 
 // A closed input is an ended input: the game stops at the title and writes no record, and with
