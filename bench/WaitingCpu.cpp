@@ -1,8 +1,9 @@
 // The game played from outside with no keys, on a pseudo-terminal of 80x25: the processor time
 // it uses while it waits for a person (on the title and, after the chaser has caught the idle
 // player, on the game-over wait for a key; the scheduler's run time of all its threads over
-// 3 s each), and the points a
-// second that survival gave in that game.
+// 3 s each), and the points a second that survival gave in that game. Then a second game,
+// started with only four descriptors (none left for the pipe that wakes a wait), waiting in a
+// window too small for it: its share of a core and the bytes it sends meanwhile.
 //
 //   zep_bench_waiting [game]
 
@@ -54,15 +55,8 @@ double shownScore(const std::string& output) {
     return std::strtod(output.c_str() + at, nullptr);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    const std::string game = argc > 1 ? argv[1] : ZEP_GAME_PATH;
-    const fs::path directory = fs::temp_directory_path() / "zep-waiting-bench";
-    fs::create_directories(directory);
-    // A record no game beats, so that game over goes straight to its wait for a key.
-    std::ofstream(directory / "rekord.dat", std::ios::binary) << "Eva\r\n 1E+30 \r\n";
-
+// The title and game-over waits of one game, and the points a second of its play.
+int measureGameWaits(const std::string& game, const fs::path& directory) {
     zep::bench::PtyChild child({game}, directory.string());
     if (!child.readUntil(std::string(17, '-'), milliseconds(5000))) {
         std::fprintf(stderr, "no title banner\n");
@@ -87,6 +81,41 @@ int main(int argc, char* argv[]) {
     std::printf("game-over wait: %5.2f %% of a core over 3 s\n",
                 percentOfACore(child, milliseconds(3000)));
     child.stop();
-    fs::remove_all(directory);
     return 0;
+}
+
+// A second game with four descriptors: none left for the wake pipe (nor for anything the first
+// game's terminal would hold open in it).
+int measureStarvedWait(const std::string& game, const fs::path& directory) {
+    zep::bench::PtyChild starved({"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\"", game},
+                                 directory.string());
+    if (!starved.readUntil(std::string(17, '-'), milliseconds(5000))) {
+        std::fprintf(stderr, "no title banner with four descriptors\n");
+        return 1;
+    }
+    starved.resize(60, 20);
+    if (!starved.readUntil("enlarge it.", milliseconds(5000))) {
+        std::fprintf(stderr, "no message in a small window\n");
+        return 1;
+    }
+    const std::size_t before = starved.output().size();
+    const double share = percentOfACore(starved, milliseconds(3000));
+    std::printf("too-small wait, four descriptors: %5.2f %% of a core, %zu bytes sent over 3 s\n",
+                share, starved.output().size() - before);
+    starved.stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::string game = argc > 1 ? argv[1] : ZEP_GAME_PATH;
+    const fs::path directory = fs::temp_directory_path() / "zep-waiting-bench";
+    fs::create_directories(directory);
+    // A record no game beats, so that game over goes straight to its wait for a key.
+    std::ofstream(directory / "rekord.dat", std::ios::binary) << "Eva\r\n 1E+30 \r\n";
+    const int status =
+        measureGameWaits(game, directory) != 0 ? 1 : measureStarvedWait(game, directory);
+    fs::remove_all(directory);
+    return status;
 }

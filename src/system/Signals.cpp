@@ -19,11 +19,17 @@ static_assert(std::atomic<bool>::is_always_lock_free,
               "signal handlers may only touch lock-free atomics");
 
 // Every signal whose default action ends the process, apart from the crashes below.
-constexpr std::array kExitSignals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGPIPE, SIGUSR1,
-                                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
-                                     SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
+// SIGXFSZ is not among them: it is ignored (below).
+constexpr std::array kExitSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE,
+                                     SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                     SIGXCPU, SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+// SIGXFSZ is ignored so that a file-size limit makes the write that meets it fail with EFBIG:
+// the record's writer reports a full disk and keeps the old record, and a library's own
+// file simply stays unwritten, instead of the whole program being killed.
+constexpr std::array kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGXFSZ};
+// Without a wake pipe a wait for a resize looks at the flag this often instead.
+constexpr int kResizePollMs = 100;
 
 // Everything the handlers read. Set up before the handlers are installed; afterwards only the
 // atomics change.
@@ -131,6 +137,7 @@ void installDispositions() {
     }
     setDisposition(SIGWINCH, onResize, SA_RESTART);
     setDisposition(SIGCONT, onContinue, SA_RESTART);
+    setDisposition(SIGXFSZ, SIG_IGN, 0);
     if (previousOf(SIGTSTP).sa_handler != SIG_IGN) setDisposition(SIGTSTP, onStop, SA_RESTART);
 }
 
@@ -174,7 +181,12 @@ bool takeResize() noexcept {
 
 void waitForResize() noexcept {
     while (!takeResize()) {
-        if (state.wake.readEnd < 0) return;
+        if (state.wake.readEnd < 0) {
+            // No pipe (no descriptor was left for it): the handler's flag is looked at on a
+            // timer, so that the wait neither spins nor misses the resize.
+            poll(nullptr, 0, kResizePollMs);
+            continue;
+        }
         pollfd wakeup{state.wake.readEnd, POLLIN, 0};
         poll(&wakeup, 1, -1);
         // A byte whose flag was already taken would wake every poll: drop it.

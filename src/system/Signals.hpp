@@ -17,6 +17,7 @@ struct TerminalModeSteps {
 //   leaves the terminal's modes and then ends the process by that same signal (a signal the
 //   caller ignores, such as SIGHUP under nohup or SIGPIPE, stays ignored; crashes are always
 //   caught, on an alternate stack so that a stack overflow is caught too);
+// - SIGXFSZ is ignored, so that a file-size limit fails the write that meets it (EFBIG);
 // - a stop from the keyboard or from outside (SIGTSTP) leaves the modes, stops, and takes them
 //   again on return; SIGCONT takes them again after any stop;
 // - a window change, or a return from a stop, is noted for `takeResize` and wakes the pipe
@@ -33,7 +34,8 @@ void leaveTerminalModes() noexcept;
 // True once after each resize (and after each return from a stop, which needs a full
 // redraw). Costs one atomic load when nothing happened.
 bool takeResize() noexcept;
-// Waits, without spinning, until the next resize; returns at once if one is pending.
+// Waits, without spinning, until the next resize; returns at once if one is pending. Without
+// a wake pipe it looks for one every 100 ms.
 void waitForResize() noexcept;
 // A descriptor that turns readable on a resize, for a wait on input and resizes at once; -1
 // while no handlers are installed, or when the pipe could not be made.

@@ -1,6 +1,7 @@
 #include "terminal/TerminalDisplay.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "system/WriteAll.hpp"
 #include "terminal/Sequences.hpp"
@@ -61,13 +62,18 @@ void TerminalDisplay::adoptSize() {
 // Shows the message (wrapped by the terminal, so autowrap goes on for it) and waits for
 // resizes until the game fits again. Keys typed meanwhile were typed blind: they are dropped.
 void TerminalDisplay::waitUntilLargeEnough() {
+    std::optional<TerminalSize> shown;
     while (!fitsGame(size_)) {
-        std::string message(sequences::kClearScreen.view());
-        message += sequences::kAutowrapOn;
-        message += tooSmallMessage(size_);
-        message += sequences::kAutowrapOff;
-        message += sequences::kHideCursor;
-        send(message);
+        // Written again only for a new size: a wait woken with nothing changed sends nothing.
+        if (!shown || shown->columns != size_.columns || shown->rows != size_.rows) {
+            std::string message(sequences::kClearScreen.view());
+            message += sequences::kAutowrapOn;
+            message += tooSmallMessage(size_);
+            message += sequences::kAutowrapOff;
+            message += sequences::kHideCursor;
+            send(message);
+            shown = size_;
+        }
         TerminalSession::waitForResize();
         adoptSize();
     }

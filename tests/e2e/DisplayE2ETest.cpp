@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, DisplayE2ESignal,
                                            SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alrm", SIGALRM},
                                            SignalCase{"Vtalrm", SIGVTALRM},
                                            SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
-                                           SignalCase{"Xfsz", SIGXFSZ}, SignalCase{"Sys", SIGSYS},
-                                           SignalCase{"Trap", SIGTRAP}, SignalCase{"Pwr", SIGPWR},
+                                           SignalCase{"Sys", SIGSYS}, SignalCase{"Trap", SIGTRAP},
+                                           SignalCase{"Pwr", SIGPWR},
                                            SignalCase{"Stkflt", SIGSTKFLT}),
                          [](const auto& test) { return std::string(test.param.name); });
 

@@ -1,0 +1,59 @@
+// The built game under the limits a shared machine may set on it: few descriptors, no room to
+// write files.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "e2e/GameInTmux.hpp"
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::seconds;
+
+class LimitsE2E : public TmuxTest {
+protected:
+    // The limit is set in a subshell of the game's own, so the wrapper shell can still record
+    // how the game ended.
+    void runUnder(const std::string& limit) { run("(" + limit + " && exec " + gamePath() + ")"); }
+};
+
+// Four descriptors leave none for the pipe that wakes the wait for a resize: the wait looks
+// for one on a timer instead, and still sees the window grow again.
+TEST_F(LimitsE2E, WithoutDescriptorsToSpareTheTooSmallWaitStillSeesTheResize) {
+    runUnder("ulimit -n 4");
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+    tmux_->resize(60, 20);
+    ASSERT_TRUE(tmux_->waitForText("needs a terminal of at least 80 columns"))
+        << tmux_->capture().text();
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.contains("ZEP verze 4.0") && !screen.contains("needs a terminal");
+    })) << tmux_->capture().text();
+}
+
+// No file may grow: the new record's write fails as on a full disk, the report says so, and
+// the old record stays whole. The program ends by the report's key, not by SIGXFSZ.
+TEST_F(LimitsE2E, AFileSizeLimitEndsANewRecordInTheReportAndKeepsTheOldOne) {
+    const std::string old = "Eva\r\n 1 \r\n";
+    std::ofstream(record(), std::ios::binary) << old;
+    runUnder("ulimit -f 0");
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+    const auto field = enterPlay(*tmux_);
+    ASSERT_TRUE(field.has_value()) << tmux_->capture().text();
+    walkTowardTheChaser(*tmux_, *field);
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
+    tmux_->sendText("Bob");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Disk full")) << tmux_->capture().text();
+    EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
+    EXPECT_EQ(readFile(record()), old);
+}
+
+}  // namespace
+}  // namespace zep::e2e
