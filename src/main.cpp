@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ namespace {
 
 int play(const zep::PlayOptions& options) {
     zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
+    // Only the game writes on its screen: the sound library's warnings go to ZEP_LOG, or nowhere.
+    session.turnStandardErrorAside(std::getenv("ZEP_LOG"));
     // The locale's character set, read once, says both how to draw and how typed text arrives.
     const std::string charset = zep::charsetOfLocale();
     const zep::GlyphSet glyphs =

@@ -11,6 +11,7 @@
 #include "system/DescriptorPath.hpp"
 #include "system/SignalSafeText.hpp"
 #include "system/Signals.hpp"
+#include "system/StandardErrorDetour.hpp"
 #include "system/WriteAll.hpp"
 #include "terminal/RestoreSequence.hpp"
 #include "terminal/Sequences.hpp"
@@ -51,6 +52,7 @@ SessionState state;  // shared with the signal handlers by necessity
 // gets cooked mode back; then the bytes, written without blocking from a handler. Every call
 // is async-signal-safe.
 void leaveGameModes(bool fromSignal) noexcept {
+    turnStandardErrorBack();
     if (state.rawMode) {
         tcsetattr(state.inputFd, TCSANOW, &state.cooked);
         // A reply still on its way would otherwise reach the shell as typed text.
@@ -75,6 +77,7 @@ void leaveGameModes(bool fromSignal) noexcept {
 }
 
 void enterGameModes() noexcept {
+    turnStandardErrorAside();
     if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
     writeAll(state.outputFd, sequences::kEnterModes.view());
 }
@@ -130,6 +133,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
 TerminalSession::~TerminalSession() {
     restore();
     uninstallSignalHandlers();
+    endStandardErrorDetour();
     if (state.quietOutputFd >= 0) close(state.quietOutputFd);
     state.quietOutputFd = -1;
     state.exists = false;
@@ -152,6 +156,11 @@ void TerminalSession::setExitCursor(int row, int column) noexcept {
 void TerminalSession::takeCursorStyle(std::optional<int> style) noexcept {
     if (style) state.cursorStyle.store(*style, std::memory_order_relaxed);
     state.awaitingReply = false;
+}
+
+void TerminalSession::turnStandardErrorAside(const char* logPath) noexcept {
+    prepareStandardErrorDetour(logPath);
+    zep::turnStandardErrorAside();
 }
 
 void TerminalSession::discardInput() const noexcept {
