@@ -104,7 +104,8 @@ public:
     [[nodiscard]] const std::string& output() const { return output_; }
 
     void type(std::string_view keys) const {
-        static_cast<void>(::write(master_, keys.data(), keys.size()));
+        // A few keys always fit into the pseudo-terminal's queue.
+        [[maybe_unused]] const ssize_t written = ::write(master_, keys.data(), keys.size());
     }
 
     [[nodiscard]] double secondsToArrival() const {

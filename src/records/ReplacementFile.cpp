@@ -50,7 +50,8 @@ int writeAll(int fd, const std::string& bytes) {
 // least the group, where the process belongs to it. True when the owner was kept.
 bool keepOwner(int fd, const struct stat& previous) {
     if (::fchown(fd, previous.st_uid, previous.st_gid) == 0) return true;
-    (void)::fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
+    // Where the group cannot be kept either, the file simply has the process's own.
+    [[maybe_unused]] const int groupKept = ::fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
     return false;
 }
 
