@@ -68,7 +68,10 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "zep " ZEP_VERSION "\n";
+    return "zep " ZEP_VERSION
+           "\n"
+           "Copyright (c) 2026 the zep developers\n"
+           "MIT License: free to use, change and pass on; there is NO WARRANTY.\n";
 }
 
 }  // namespace

@@ -112,10 +112,13 @@ TEST(CommandLineTest, HelpNamesEveryOptionOnItsOwnLine) {
     }
 }
 
-TEST(CommandLineTest, VersionIsTheProjectsVersion) {
+TEST(CommandLineTest, VersionIsTheProjectsVersionThenItsCopyrightAndLicence) {
     const Answer version = answerTo({"-V"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zep 4.0\n");
+    EXPECT_EQ(version.out,
+              "zep 4.0\n"
+              "Copyright (c) 2026 the zep developers\n"
+              "MIT License: free to use, change and pass on; there is NO WARRANTY.\n");
     EXPECT_EQ(version.err, "");
 }
 
