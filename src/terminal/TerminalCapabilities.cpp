@@ -54,13 +54,39 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
         // The shapes are DECSCUSR's when Ss is: only then does the terminal answer DECRQSS.
         const bool decscusr = *entry->underlineStyle == kDecscusrUnderline;
         capabilities.cursor = {*entry->underlineStyle, *entry->blockStyle,
-                               entry->resetCursorStyle.value_or(std::string(kDecscusrDefault)),
+                               decscusr ? std::string(kDecscusrDefault)
+                                        : entry->resetCursorStyle.value_or(std::string()),
                                decscusr};
     } else if (entry->normalCursor &&
                entry->normalCursor->find(sequences::kConsoleDefaultCursor) != std::string::npos) {
         capabilities.cursor = linuxConsoleShapes();
     }
+    // Both or neither: a terminal must be able to leave the screen it entered.
+    if (entry->enterAlternateScreen && entry->leaveAlternateScreen) {
+        capabilities.enterAlternateScreen = *entry->enterAlternateScreen;
+        capabilities.leaveAlternateScreen = *entry->leaveAlternateScreen;
+    }
     return capabilities;
+}
+
+std::string_view cursorShapeRestore(const CursorShapes& shapes, int reportedStyle,
+                                    bool shapeChanged, CursorRestoreBuffer& buffer) noexcept {
+    if (!shapeChanged) return {};
+    std::size_t size = 0;
+    auto add = [&buffer, &size](std::string_view text) {
+        for (char c : text) {
+            if (size < buffer.size()) buffer[size++] = c;
+        }
+    };
+    if (shapes.canAsk && reportedStyle >= 0 && reportedStyle <= 99) {
+        add("\x1b[");
+        if (reportedStyle >= 10) add(std::string_view(&"0123456789"[reportedStyle / 10], 1));
+        add(std::string_view(&"0123456789"[reportedStyle % 10], 1));
+        add(" q");
+    } else {
+        add(shapes.reset);
+    }
+    return {buffer.data(), size};
 }
 
 std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
@@ -77,6 +103,8 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     }
     entry.resetCursorStyle = stringCapability("Se");
     entry.normalCursor = stringCapability("cnorm");
+    entry.enterAlternateScreen = stringCapability("smcup");
+    entry.leaveAlternateScreen = stringCapability("rmcup");
     del_curterm(cur_term);
     return entry;
 }

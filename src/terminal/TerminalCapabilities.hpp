@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,21 @@ namespace zep {
 struct CursorShapes {
     std::string underline;
     std::string block;
-    std::string reset;  // the terminal's default shape, sent at exit when its own is unknown
+    // The terminal's own default shape, sent at exit when the shape it had is unknown: DECSCUSR
+    // 0 where the shapes are DECSCUSR's (terminfo's "Se" is a fixed shape in many entries).
+    std::string reset;
     bool canAsk = false;
 };
+
+// Room for what puts the cursor's shape back: the longest reset or a DECSCUSR with its number.
+using CursorRestoreBuffer = std::array<char, 32>;
+
+// The bytes that put the cursor's shape back at exit, written into `buffer` without allocating
+// (a signal handler builds them): nothing where the program never changed the shape; the style
+// the terminal reported (a DECSCUSR number, -1 for none) where it did and said one; otherwise
+// the terminal's own default.
+std::string_view cursorShapeRestore(const CursorShapes& shapes, int reportedStyle,
+                                    bool shapeChanged, CursorRestoreBuffer& buffer) noexcept;
 
 // What the program needs to know of its terminal beyond the common ANSI sequences.
 struct TerminalCapabilities {
@@ -21,6 +34,10 @@ struct TerminalCapabilities {
     // whole frame can be erased in the game's background instead of written blank by blank.
     bool erasesInBackground = false;
     CursorShapes cursor;
+    // Enter and leave the alternate screen (terminfo "smcup" and "rmcup"); empty where the
+    // terminal has none, and the game then draws on the shell's screen.
+    std::string enterAlternateScreen;
+    std::string leaveAlternateScreen;
 };
 
 // The facts of one terminfo entry that the capabilities are made from.
@@ -29,13 +46,15 @@ struct TerminfoEntry {
     // "Ss" filled in for a blinking underline (3) and a blinking block (1)
     std::optional<std::string> underlineStyle;
     std::optional<std::string> blockStyle;
-    std::optional<std::string> resetCursorStyle;  // "Se"
-    std::optional<std::string> normalCursor;      // "cnorm"
+    std::optional<std::string> resetCursorStyle;      // "Se"
+    std::optional<std::string> normalCursor;          // "cnorm"
+    std::optional<std::string> enterAlternateScreen;  // "smcup"
+    std::optional<std::string> leaveAlternateScreen;  // "rmcup"
 };
 
 // Capabilities from an entry; without one (TERM unset or unknown) an xterm-compatible terminal
-// is assumed that may not erase in the background colour, or the Linux console when TERM
-// starts with "linux".
+// is assumed that may not erase in the background colour and has no alternate screen, or the
+// Linux console when TERM starts with "linux".
 TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
                                       std::string_view term);
 

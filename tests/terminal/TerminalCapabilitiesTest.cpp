@@ -14,12 +14,30 @@ TEST(TerminalCapabilities, ComeFromTheTerminfoEntry) {
     xterm.underlineStyle = "\x1b[3 q";
     xterm.blockStyle = "\x1b[1 q";
     xterm.resetCursorStyle = "\x1b[2 q";
+    xterm.enterAlternateScreen = "\x1b[?1049h";
+    xterm.leaveAlternateScreen = "\x1b[?1049l";
     const TerminalCapabilities fromXterm = capabilitiesFrom(xterm, "xterm-256color");
     EXPECT_TRUE(fromXterm.erasesInBackground);
     EXPECT_EQ(fromXterm.cursor.underline, "\x1b[3 q");
     EXPECT_EQ(fromXterm.cursor.block, "\x1b[1 q");
-    EXPECT_EQ(fromXterm.cursor.reset, "\x1b[2 q");
+    // DECSCUSR 0 is the terminal's own default, where "Se" names a fixed steady block.
+    EXPECT_EQ(fromXterm.cursor.reset, "\x1b[0 q");
     EXPECT_TRUE(fromXterm.cursor.canAsk);
+    EXPECT_EQ(fromXterm.enterAlternateScreen, "\x1b[?1049h");
+    EXPECT_EQ(fromXterm.leaveAlternateScreen, "\x1b[?1049l");
+
+    // Shapes that are not DECSCUSR's keep the entry's own reset, and are not asked about.
+    TerminfoEntry other;
+    other.underlineStyle = "\x1b]50;CursorShape=2\x07";
+    other.blockStyle = "\x1b]50;CursorShape=0\x07";
+    other.resetCursorStyle = "\x1b]50;CursorShape=0\x07";
+    other.enterAlternateScreen = "\x1b[?47h";  // one without the other is of no use
+    const TerminalCapabilities fromOther = capabilitiesFrom(other, "other");
+    EXPECT_EQ(fromOther.cursor.reset, "\x1b]50;CursorShape=0\x07");
+    EXPECT_FALSE(fromOther.cursor.canAsk);
+    EXPECT_TRUE(fromOther.enterAlternateScreen.empty());
+    other.resetCursorStyle.reset();
+    EXPECT_TRUE(capabilitiesFrom(other, "other").cursor.reset.empty());
 
     TerminfoEntry console;
     console.backColourErase = true;
@@ -28,6 +46,7 @@ TEST(TerminalCapabilities, ComeFromTheTerminfoEntry) {
     EXPECT_EQ(fromLinux.cursor.underline, "\x1b[?2c");
     EXPECT_EQ(fromLinux.cursor.reset, "\x1b[?0c");
     EXPECT_FALSE(fromLinux.cursor.canAsk);
+    EXPECT_TRUE(fromLinux.enterAlternateScreen.empty());
 
     // An entry without cursor shapes gets none, and erases in the default colours.
     const TerminalCapabilities fromScreen = capabilitiesFrom(TerminfoEntry{}, "screen");
@@ -43,6 +62,7 @@ TEST(TerminalCapabilities, WithoutAnEntryAnXtermIsAssumedThatWritesItsBlanks) {
     EXPECT_EQ(unknown.cursor.underline, "\x1b[3 q");
     EXPECT_EQ(unknown.cursor.reset, "\x1b[0 q");
     EXPECT_TRUE(unknown.cursor.canAsk);
+    EXPECT_TRUE(unknown.enterAlternateScreen.empty());
     EXPECT_EQ(capabilitiesFrom(std::nullopt, "linux-16color").cursor.underline, "\x1b[?2c");
 }
 
@@ -54,6 +74,15 @@ TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
     EXPECT_EQ(xterm->underlineStyle, "\x1b[3 q");
     EXPECT_EQ(xterm->blockStyle, "\x1b[1 q");
 
+    // tmux answers no DECRQSS and its "Se" is a steady block: its own default is put back.
+    const auto tmux = lookUpTerminfo("tmux-256color");
+    ASSERT_TRUE(tmux.has_value());
+    const TerminalCapabilities fromTmux = capabilitiesFrom(tmux, "tmux-256color");
+    EXPECT_EQ(tmux->resetCursorStyle, "\x1b[2 q");
+    EXPECT_EQ(fromTmux.cursor.reset, "\x1b[0 q");
+    EXPECT_EQ(fromTmux.enterAlternateScreen, "\x1b[?1049h");
+    EXPECT_EQ(fromTmux.leaveAlternateScreen, "\x1b[?1049l");
+
     const auto screen = lookUpTerminfo("screen");
     ASSERT_TRUE(screen.has_value());
     EXPECT_FALSE(screen->backColourErase);
@@ -62,9 +91,35 @@ TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
     const auto console = lookUpTerminfo("linux");
     ASSERT_TRUE(console.has_value());
     EXPECT_EQ(capabilitiesFrom(console, "linux").cursor.block, "\x1b[?4c");
+    EXPECT_TRUE(capabilitiesFrom(console, "linux").enterAlternateScreen.empty());
 
     EXPECT_FALSE(lookUpTerminfo("no-such-terminal-anywhere").has_value());
     EXPECT_FALSE(lookUpTerminfo(nullptr).has_value());
+}
+
+// The shape goes back as the player had it, and only where the program changed it.
+TEST(CursorShapeRestore, PutsBackTheReportedStyleOrTheTerminalsDefaultOnlyAfterAChange) {
+    struct Case {
+        const char* terminal;
+        int reported;
+        bool changed;
+        const char* restore;
+    };
+    const Case cases[] = {
+        {"xterm", 5, true, "\x1b[5 q"},  {"xterm", 12, true, "\x1b[12 q"},
+        {"xterm", -1, true, "\x1b[0 q"}, {"xterm", 5, false, ""},
+        {"xterm", -1, false, ""},        {"linux", -1, true, "\x1b[?0c"},
+        {"linux", 2, true, "\x1b[?0c"},  {"linux", -1, false, ""},
+        {"no shapes", -1, true, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string_view name = c.terminal;
+        const CursorShapes shapes =
+            name == "no shapes" ? CursorShapes{} : capabilitiesFrom(std::nullopt, name).cursor;
+        CursorRestoreBuffer buffer{};
+        EXPECT_EQ(cursorShapeRestore(shapes, c.reported, c.changed, buffer), c.restore)
+            << c.terminal << " reported " << c.reported << (c.changed ? " changed" : "");
+    }
 }
 
 }  // namespace
