@@ -66,8 +66,13 @@ void stepPlayer(zep::Screen& screen, int& column, int& direction, std::size_t& d
     drawBytes += bytes - before;
 }
 
+// The argument is the window's width and height: 80x25 fills it, 120x40 puts the field in the
+// middle of it.
 void BM_PaintMovedGlyph(benchmark::State& state) {
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
     CountingDisplay display;
+    display.painter.setLayout(zep::layoutOfWindow(columns, rows));
     zep::Screen screen(&display);
     drawPlayfield(screen);
     display.bytes = 0;
@@ -84,7 +89,36 @@ void BM_PaintMovedGlyph(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(display.presents),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PaintMovedGlyph);
+BENCHMARK(BM_PaintMovedGlyph)->Args({80, 25})->Args({120, 40});
+
+// The chaser's diagonal steps down and to the left to the field's first column and back up:
+// moves that cross rows and reach the left edge, where a carriage return helps only at 80x25.
+void BM_PaintChaserSteps(benchmark::State& state) {
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
+    CountingDisplay display;
+    display.painter.setLayout(zep::layoutOfWindow(columns, rows));
+    zep::Screen screen(&display);
+    drawPlayfield(screen);
+    display.bytes = 0;
+    int row = 2;
+    int column = 4;
+    int direction = 1;
+    std::size_t steps = 0;
+    while (state.KeepRunning()) {
+        screen.moveCursor(row, column);
+        screen.writeLine(" ");
+        row += direction;
+        column -= direction;
+        if (column == 1 || column == 4) direction = -direction;
+        screen.moveCursor(row, column);
+        screen.writeLine("\x01");
+        ++steps;
+    }
+    state.counters["bytes_per_erase_and_draw"] =
+        static_cast<double>(display.bytes) / static_cast<double>(steps);
+}
+BENCHMARK(BM_PaintChaserSteps)->Args({80, 25})->Args({120, 40});
 
 // The same with the real display, its one write() per present going to /dev/null.
 void BM_PresentMovedGlyph(benchmark::State& state) {

@@ -22,6 +22,8 @@ inline constexpr std::string_view kBell = "\a";
 
 // SGR 0: normal attributes, default colours.
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+// SGR 2: dim (faint) text in the current colours, for what stands beside the game's field.
+inline constexpr std::string_view kDim = "\x1b[2m";
 // DECTCEM: the cursor hidden, and shown.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -123,5 +125,7 @@ inline constexpr Short kEnterModes = joined({kHideCursor, kAutowrapOff});
 inline constexpr Short kLeaveModes = joined({kAutowrapOn, kShowCursor});
 // A clean screen: normal attributes, cursor home, everything erased.
 inline constexpr Short kClearScreen = joined({kResetAttributes, kCursorHome, kEraseScreen});
+// The whole window erased in the terminal's own default colours, the cursor left where it is.
+inline constexpr Short kEraseInDefaultColours = joined({kResetAttributes, kEraseScreen});
 
 }  // namespace zep::sequences

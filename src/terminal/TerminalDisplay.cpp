@@ -1,10 +1,10 @@
 #include "terminal/TerminalDisplay.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "system/WriteAll.hpp"
 #include "terminal/Sequences.hpp"
+#include "terminal/TooSmallNotice.hpp"
 
 namespace zep {
 namespace {
@@ -13,18 +13,12 @@ constexpr int kMinimumRows = kScreenRows - 1;
 
 }  // namespace
 
-std::string TerminalDisplay::tooSmallMessage(TerminalSize size) {
-    return "zep needs a terminal of at least " + std::to_string(kScreenColumns) + " columns and " +
-           std::to_string(kMinimumRows) + " rows (this one is " + std::to_string(size.columns) +
-           " x " + std::to_string(size.rows) + "). Please enlarge it.";
-}
-
 bool TerminalDisplay::fitsGame(TerminalSize size) noexcept {
     return size.columns >= kScreenColumns && size.rows >= kMinimumRows;
 }
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, GlyphSet glyphs)
-    : session_(session), painter_(session.capabilities(), glyphs) {
+    : session_(session), painter_(session.capabilities(), glyphs), glyphs_(glyphs) {
     adoptSize();
 }
 
@@ -32,14 +26,21 @@ void TerminalDisplay::present(const Screen& screen) {
     last_ = &screen;
     if (TerminalSession::takeResize()) adoptSize();
     if (!fitsGame(size_)) waitUntilLargeEnough();
-    if (clearFirst_) {
-        // Whatever the message left behind, also beyond the game's 80x25, goes (a painter
-        // that erases whole frames does that itself).
-        if (!painter_.erasesWholeFrames()) send(sequences::kClearScreen.view());
-        clearFirst_ = false;
+    if (backdropFirst_) {
+        // The shell's text and the message around the field go; the frame shows its edge.
+        send(windowBackdrop(layout_, glyphs_));
+    } else if (clearFirst_ && !painter_.erasesWholeFrames()) {
+        // Whatever the message left behind goes (a painter that erases whole frames does that
+        // itself).
+        send(sequences::kClearScreen.view());
     }
+    backdropFirst_ = false;
+    clearFirst_ = false;
     send(painter_.paint(screen));
-    session_.setExitCursor(screen.cursorRow(), screen.cursorColumn());
+    // From the pending-wrap column the exit goes to the row below, wherever the field stands.
+    const int column = screen.cursorColumn();
+    session_.setExitCursor(screen.cursorRow() + layout_.rowOffset,
+                           column > kScreenColumns ? column : column + layout_.columnOffset);
 }
 
 void TerminalDisplay::beep() {
@@ -55,23 +56,19 @@ void TerminalDisplay::refreshIfResized() {
 
 void TerminalDisplay::adoptSize() {
     size_ = session_.size();
-    painter_.setVisibleRows(std::min(size_.rows, kScreenRows));
-    painter_.invalidate();
+    layout_ = layoutOfWindow(size_.columns, size_.rows);
+    painter_.setLayout(layout_);
+    backdropFirst_ = !layout_.fillsWindow;
 }
 
-// Shows the message (wrapped by the terminal, so autowrap goes on for it) and waits for
-// resizes until the game fits again. Keys typed meanwhile were typed blind: they are dropped.
+// Shows the message and waits for resizes until the game fits again. Keys typed meanwhile
+// were typed blind: they are dropped.
 void TerminalDisplay::waitUntilLargeEnough() {
     std::optional<TerminalSize> shown;
     while (!fitsGame(size_)) {
         // Written again only for a new size: a wait woken with nothing changed sends nothing.
         if (!shown || shown->columns != size_.columns || shown->rows != size_.rows) {
-            std::string message(sequences::kClearScreen.view());
-            message += sequences::kAutowrapOn;
-            message += tooSmallMessage(size_);
-            message += sequences::kAutowrapOff;
-            message += sequences::kHideCursor;
-            send(message);
+            send(tooSmallNotice(size_.columns, size_.rows));
             shown = size_;
         }
         TerminalSession::waitForResize();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "screen/Display.hpp"
+#include "terminal/FieldLayout.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
@@ -28,18 +29,18 @@ public:
 private:
     // Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).
     static bool fitsGame(TerminalSize size) noexcept;
-    // The message shown on a terminal too small for the game, in plain words.
-    static std::string tooSmallMessage(TerminalSize size);
-
     void adoptSize();
     void waitUntilLargeEnough();
     void send(std::string_view bytes);
 
     TerminalSession& session_;
     TerminalPainter painter_;
+    GlyphSet glyphs_;
     TerminalSize size_;
+    FieldLayout layout_;
     const Screen* last_ = nullptr;
-    bool clearFirst_ = false;
+    bool clearFirst_ = false;     // the too-small message is still on the window
+    bool backdropFirst_ = false;  // the window around the field is to be cleared and framed
 };
 
 }  // namespace zep

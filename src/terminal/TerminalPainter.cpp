@@ -93,14 +93,16 @@ void TerminalPainter::invalidate() noexcept {
     shapeKnown_ = false;
 }
 
-void TerminalPainter::setVisibleRows(int rows) noexcept {
-    visibleRows_ = std::clamp(rows, 1, kScreenRows);
+void TerminalPainter::setLayout(const FieldLayout& layout) noexcept {
+    layout_ = layout;
+    layout_.visibleRows = std::clamp(layout.visibleRows, 1, kScreenRows);
+    invalidate();
 }
 
 std::string_view TerminalPainter::paint(const Screen& screen) {
     out_.clear();
-    if (capabilities_.erasesInBackground && erasingPays(screen)) eraseAll(screen);
-    for (int row = 1; row <= visibleRows_; ++row)
+    if (erasesWholeFrames() && erasingPays(screen)) eraseAll(screen);
+    for (int row = 1; row <= layout_.visibleRows; ++row)
         paintRow(screen, row);
     frontKnown_ = true;
     showCursor(screen);
@@ -111,7 +113,7 @@ std::string_view TerminalPainter::paint(const Screen& screen) {
 bool TerminalPainter::erasingPays(const Screen& screen) const {
     if (!frontKnown_) return true;
     int changed = 0;
-    for (int row = 1; row <= visibleRows_; ++row) {
+    for (int row = 1; row <= layout_.visibleRows; ++row) {
         const ScreenRow& model = screen.row(row);
         const ScreenRow& front = front_[static_cast<std::size_t>(row - 1)];
         if (sameRow(model, front)) continue;
@@ -120,8 +122,8 @@ bool TerminalPainter::erasingPays(const Screen& screen) const {
     }
     if (changed < kEraseThreshold) return false;
     int ink = 0;
-    const int background = commonBlankBackground(screen, visibleRows_);
-    for (int row = 1; row <= visibleRows_; ++row) {
+    const int background = commonBlankBackground(screen, layout_.visibleRows);
+    for (int row = 1; row <= layout_.visibleRows; ++row) {
         for (const Cell& cell : screen.row(row))
             ink += isBlank(cell) && cell.background() == background ? 0 : 1;
     }
@@ -130,7 +132,7 @@ bool TerminalPainter::erasingPays(const Screen& screen) const {
 
 // Erases in the background most of the blank cells have, then counts every cell as a blank.
 void TerminalPainter::eraseAll(const Screen& screen) {
-    const int background = commonBlankBackground(screen, visibleRows_);
+    const int background = commonBlankBackground(screen, layout_.visibleRows);
     const Cell blank{' ', Cell::makeAttribute(7, background, false)};
     if (attribute_ < 0 ||
         Cell{.attribute = static_cast<std::uint8_t>(attribute_)}.background() != background) {
@@ -195,25 +197,30 @@ void TerminalPainter::moveTo(int row, int column) {
     cursor_ = {row, column};
 }
 
-// Appends the shortest sequence that takes the terminal's cursor to (row, column): an
-// absolute CUP, or relative moves, CR, backspaces and line feeds where they are shorter.
+// Appends the shortest sequence that takes the terminal's cursor to (row, column) of the
+// field: an absolute CUP, or relative moves, CR, backspaces and line feeds where they are
+// shorter. A carriage return reaches the field's column 1 only where the field stands at the
+// window's left edge.
 void TerminalPainter::appendCursorMove(int row, int column) {
+    const int windowRow = row + layout_.rowOffset;
+    const int windowColumn = column + layout_.columnOffset;
     std::string absolute;
-    if (row == 1 && column == 1) {
+    if (windowRow == 1 && windowColumn == 1) {
         absolute = sequences::kCursorHome;
-    } else if (column == 1) {
-        sequences::appendCsiNumber(absolute, row, sequences::kCursorPosition);
+    } else if (windowColumn == 1) {
+        sequences::appendCsiNumber(absolute, windowRow, sequences::kCursorPosition);
     } else {
-        sequences::appendCursorPosition(absolute, row, column);
+        sequences::appendCursorPosition(absolute, windowRow, windowColumn);
     }
     if (cursor_.row == 0) {
         out_ += absolute;
         return;
     }
 
+    const bool returnReachesColumn = windowColumn == 1;
     std::string relative;
     const int down = row - cursor_.row;
-    if (column == 1 && down > 0 && down <= 2) {
+    if (returnReachesColumn && down > 0 && down <= 2) {
         // CR LF lands in column 1 whether or not the terminal adds a CR to each LF.
         relative += '\r';
         relative.append(static_cast<std::size_t>(down), '\n');
@@ -221,10 +228,10 @@ void TerminalPainter::appendCursorMove(int row, int column) {
         if (down > 0) sequences::appendCsiCount(relative, down, sequences::kCursorDown);
         if (down < 0) sequences::appendCsiCount(relative, -down, sequences::kCursorUp);
         const int right = column - cursor_.column;
-        if (column == 1) {
+        if (returnReachesColumn) {
             if (cursor_.column != 1) relative += '\r';
         } else if (cursor_.column == 0) {
-            sequences::appendCsiNumber(relative, column, sequences::kCursorToColumn);
+            sequences::appendCsiNumber(relative, windowColumn, sequences::kCursorToColumn);
         } else if (right > 0) {
             sequences::appendCsiCount(relative, right, sequences::kCursorRight);
         } else if (right < 0 && -right <= 3) {
@@ -259,7 +266,7 @@ void TerminalPainter::setAttribute(std::uint8_t attribute) {
 
 void TerminalPainter::showCursor(const Screen& screen) {
     const CursorShape shape = screen.cursorShape();
-    if (shape == CursorShape::Hidden || screen.cursorRow() > visibleRows_) {
+    if (shape == CursorShape::Hidden || screen.cursorRow() > layout_.visibleRows) {
         if (cursorVisible_ != 0) out_ += sequences::kHideCursor;
         cursorVisible_ = 0;
         return;

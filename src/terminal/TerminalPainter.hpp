@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/Screen.hpp"
+#include "terminal/FieldLayout.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 
@@ -19,7 +20,9 @@ std::string sgrParameters(std::uint8_t attribute);
 // current attributes, so that only changed cells are sent and each costs as few bytes as it
 // can. Where the terminal erases in the background colour, a frame that changes most of the
 // screen (the first, a clear, a redraw) erases it in the game's background and then writes only
-// the cells that are not blank. No I/O: the caller writes the bytes.
+// the cells that are not blank; it does so only where the field fills the window, since the
+// erase reaches every cell of it. Every cell and cursor move lands inside the field, wherever
+// the layout puts it in the window. No I/O: the caller writes the bytes.
 class TerminalPainter {
 public:
     explicit TerminalPainter(TerminalCapabilities capabilities = {},
@@ -27,11 +30,12 @@ public:
 
     // The terminal's content, cursor and attributes are unknown: the next paint redraws all.
     void invalidate() noexcept;
-    // How many model rows the terminal shows (24 or 25); fewer rows drop the key-label line.
-    void setVisibleRows(int rows) noexcept;
+    // Where the field stands in the window and how many of its rows show (24 or 25; fewer rows
+    // drop the key-label line). Redraws all at the next paint.
+    void setLayout(const FieldLayout& layout) noexcept;
     // A whole frame erases the terminal (beyond the game's 80x25 too) before it draws.
     [[nodiscard]] bool erasesWholeFrames() const noexcept {
-        return capabilities_.erasesInBackground;
+        return capabilities_.erasesInBackground && layout_.fillsWindow;
     }
 
     // The bytes for this frame; empty when the terminal already shows the model. The returned
@@ -63,7 +67,7 @@ private:
     CursorShape shape_ = CursorShape::Hidden;
     int cursorVisible_ = -1;  // -1: unknown
     bool shapeKnown_ = false;
-    int visibleRows_ = kScreenRows;
+    FieldLayout layout_;
     std::string out_;
 };
 

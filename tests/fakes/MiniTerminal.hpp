@@ -15,9 +15,10 @@ class MiniTerminal {
 public:
     struct Cell {
         std::string glyph = "?";  // never written since the start
-        int foreground = -1;      // SGR numbers; -1 while unknown
+        int foreground = -1;      // SGR numbers, 39 and 49 the terminal's defaults; -1 unknown
         int background = -1;
         bool blink = false;
+        bool dim = false;
     };
 
     explicit MiniTerminal(int rows = 25, int columns = 80)
@@ -29,6 +30,15 @@ public:
     }
 
     [[nodiscard]] const Cell& at(int row, int column) const { return cells_[indexOf(row, column)]; }
+    [[nodiscard]] int rows() const noexcept { return rows_; }
+    [[nodiscard]] int columns() const noexcept { return columns_; }
+    // The glyphs of a row from `first` to `last` joined.
+    [[nodiscard]] std::string text(int row, int first, int last) const {
+        std::string joined;
+        for (int column = first; column <= last; ++column)
+            joined += at(row, column).glyph;
+        return joined;
+    }
     // Forgets what every cell shows, as a terminal whose content was changed behind our back.
     void scramble() {
         for (auto& cell : cells_)
@@ -143,7 +153,7 @@ private:
             column_ = std::clamp(count, 1, columns_);
         } else if (final == 'J' && n[0] == 2) {
             for (auto& cell : cells_)
-                cell = Cell{" ", pen_.foreground, pen_.background, false};
+                cell = Cell{" ", pen_.foreground, pen_.background, false, false};
         } else if (final == 'm') {
             applySgr(n);
         } else {
@@ -154,14 +164,16 @@ private:
     void applySgr(const std::vector<int>& values) {
         for (int v : values) {
             if (v == 0) {
-                pen_ = Cell{" ", 37, 40, false};
+                pen_ = Cell{" ", 39, 49, false, false};
+            } else if (v == 2 || v == 22) {
+                pen_.dim = v == 2;
             } else if (v == 5) {
                 pen_.blink = true;
             } else if (v == 25) {
                 pen_.blink = false;
-            } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+            } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97) || v == 39) {
                 pen_.foreground = v;
-            } else if (v >= 40 && v <= 47) {
+            } else if ((v >= 40 && v <= 47) || v == 49) {
                 pen_.background = v;
             } else {
                 problem("unexpected SGR " + std::to_string(v));

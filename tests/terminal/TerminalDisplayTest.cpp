@@ -16,12 +16,14 @@
 #include "fakes/MiniTerminal.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "screen/Screen.hpp"
+#include "terminal/FieldLayout.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 #include "terminal/TerminalDisplay.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 #include "terminal/TerminalPainter.hpp"
 #include "terminal/TerminalSession.hpp"
+#include "terminal/TooSmallNotice.hpp"
 
 namespace zep {
 namespace {
@@ -46,27 +48,30 @@ TerminalCapabilities xtermErasing(bool erasesInBackground) {
     return capabilities;
 }
 
-// Whether the terminal shows the model's rows 1..rows, glyphs and colours alike. A blank shows
-// only its background, so its foreground and blinking are not compared.
-::testing::AssertionResult showsScreen(const MiniTerminal& terminal, const Screen& screen,
-                                       int rows = kScreenRows,
-                                       GlyphSet glyphs = GlyphSet::Unicode) {
-    for (int row = 1; row <= rows; ++row) {
+// Whether the terminal shows the model's field where the layout puts it, rows 1..visible rows,
+// glyphs and colours alike. A blank shows only its background, so its foreground and blinking
+// are not compared.
+::testing::AssertionResult showsField(const MiniTerminal& terminal, const Screen& screen,
+                                      const FieldLayout& layout,
+                                      GlyphSet glyphs = GlyphSet::Unicode) {
+    for (int row = 1; row <= layout.visibleRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
-            const MiniTerminal::Cell& shown = terminal.at(row, column);
+            const MiniTerminal::Cell& shown =
+                terminal.at(row + layout.rowOffset, column + layout.columnOffset);
             const int colour = cell.foreground();
             const int foreground = (colour < 8 ? 30 : 90) + kAnsi[colour & 7];
             const int background = 40 + kAnsi[static_cast<std::size_t>(cell.background())];
             const bool blink = cell.blinks();
             const bool blank = cell.code == ' ' || cell.code == 0;
             if (shown.glyph != glyphBytes(glyphs, cell.code) || shown.background != background ||
-                (!blank && (shown.foreground != foreground || shown.blink != blink))) {
+                shown.dim || (!blank && (shown.foreground != foreground || shown.blink != blink))) {
                 return ::testing::AssertionFailure()
                        << "cell " << row << "," << column << " shows '" << shown.glyph << "' "
                        << shown.foreground << "/" << shown.background
-                       << (shown.blink ? " blink" : "") << ", the model holds code "
-                       << int{cell.code} << " attribute " << int{cell.attribute};
+                       << (shown.blink ? " blink" : "") << (shown.dim ? " dim" : "")
+                       << ", the model holds code " << int{cell.code} << " attribute "
+                       << int{cell.attribute};
             }
         }
     }
@@ -76,15 +81,50 @@ TerminalCapabilities xtermErasing(bool erasesInBackground) {
     return ::testing::AssertionSuccess();
 }
 
-// Paints every presentation into a terminal that starts in the session's modes.
+::testing::AssertionResult showsScreen(const MiniTerminal& terminal, const Screen& screen,
+                                       int rows = kScreenRows,
+                                       GlyphSet glyphs = GlyphSet::Unicode) {
+    return showsField(terminal, screen, layoutOfWindow(kScreenColumns, rows), glyphs);
+}
+
+bool insideField(const FieldLayout& layout, int row, int column) {
+    return row > layout.rowOffset && row <= layout.rowOffset + layout.visibleRows &&
+           column > layout.columnOffset && column <= layout.columnOffset + kScreenColumns;
+}
+
+// Whether every cell outside the field still shows what it showed in `before`.
+::testing::AssertionResult keepsSurroundings(const MiniTerminal& terminal,
+                                             const MiniTerminal& before,
+                                             const FieldLayout& layout) {
+    for (int row = 1; row <= terminal.rows(); ++row) {
+        for (int column = 1; column <= terminal.columns(); ++column) {
+            if (insideField(layout, row, column)) continue;
+            const MiniTerminal::Cell& now = terminal.at(row, column);
+            const MiniTerminal::Cell& then = before.at(row, column);
+            if (now.glyph != then.glyph || now.foreground != then.foreground ||
+                now.background != then.background || now.dim != then.dim) {
+                return ::testing::AssertionFailure()
+                       << "cell " << row << "," << column << " outside the field shows '"
+                       << now.glyph << "', it showed '" << then.glyph << "'";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Paints every presentation into a terminal window that starts in the session's modes, with
+// the window around the field cleared and framed as the display does it.
 class PaintingDisplay : public Display {
 public:
     explicit PaintingDisplay(int rows = kScreenRows,
                              TerminalCapabilities capabilities = xtermErasing(false),
-                             GlyphSet glyphs = GlyphSet::Unicode)
-        : painter(std::move(capabilities), glyphs), terminal(rows, kScreenColumns) {
+                             GlyphSet glyphs = GlyphSet::Unicode, int columns = kScreenColumns)
+        : painter(std::move(capabilities), glyphs),
+          terminal(rows, columns),
+          layout(layoutOfWindow(columns, rows)) {
         terminal.feed("\x1b[?25l\x1b[?7l");
-        painter.setVisibleRows(rows);
+        if (!layout.fillsWindow) terminal.feed(windowBackdrop(layout, glyphs));
+        painter.setLayout(layout);
     }
     void present(const Screen& screen) override {
         last = std::string(painter.paint(screen));
@@ -94,6 +134,7 @@ public:
 
     TerminalPainter painter;
     MiniTerminal terminal;
+    FieldLayout layout;
     std::string last;
 };
 
@@ -235,6 +276,36 @@ TEST_F(PainterTest, AMovedGlyphCostsAFewBytes) {
     EXPECT_LE(display.last.size(), 16U);
 }
 
+// In a larger window a move costs what it costs at 80x25, but for longer numbers in an
+// absolute move and a carriage return that no longer reaches the field's first column.
+TEST(PainterInAWindow, AMovedGlyphCostsAtMostTheLongerMoveMore) {
+    PaintingDisplay plain;
+    PaintingDisplay moved(40, xtermErasing(false), GlyphSet::Unicode, 120);
+    Screen plainScreen(&plain);
+    Screen movedScreen(&moved);
+    drawScene(plainScreen);
+    drawScene(movedScreen);
+    // Steps across the field, to its edges and back, and jumps.
+    const std::pair<int, int> cells[] = {{12, 40}, {12, 41}, {13, 1},  {13, 2}, {14, 1},
+                                         {25, 80}, {24, 79}, {1, 1},   {2, 80}, {3, 1},
+                                         {1, 80},  {23, 78}, {22, 77}, {5, 5},  {12, 40}};
+    std::size_t plainTotal = 0;
+    std::size_t movedTotal = 0;
+    for (const auto& [row, column] : cells) {
+        for (Screen* screen : {&plainScreen, &movedScreen}) {
+            screen->moveCursor(row, column);
+            screen->write("\x02");
+        }
+        // CSI 3 digits ; 3 digits H against CR: at most the longest absolute move more.
+        EXPECT_LE(moved.last.size(), plain.last.size() + std::string("\x1b[32;100H").size())
+            << "to " << row << "," << column << ": " << moved.last;
+        plainTotal += plain.last.size();
+        movedTotal += moved.last.size();
+        EXPECT_TRUE(showsField(moved.terminal, movedScreen, moved.layout));
+    }
+    EXPECT_LE(movedTotal, plainTotal + 2 * std::size(cells));
+}
+
 TEST_F(PainterTest, TheLastCellsNeverScrollTheTerminal) {
     drawScene(screen);
     for (const auto& [row, column] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{25, 1}}) {
@@ -353,14 +424,30 @@ TEST(PainterWholeFrames, ABlankScreenInAnotherBackgroundIsErasedInThatBackground
 }
 
 // Many random operations, each presented: the terminal must stay in step with the model,
-// whatever cursor moves and colour changes the painter chose, erasing or not.
-class PainterRandomTest : public ::testing::TestWithParam<bool> {
+// whatever cursor moves and colour changes the painter chose, erasing or not, wherever the
+// field stands in the window; nothing outside the field is ever touched.
+struct RandomCase {
+    bool erasing;
+    int columns;
+    int rows;
+    friend void PrintTo(const RandomCase& c, std::ostream* out) {
+        *out << c.columns << "x" << c.rows << (c.erasing ? " erasing" : "");
+    }
+};
+
+class PainterRandomTest : public ::testing::TestWithParam<RandomCase> {
 protected:
-    PaintingDisplay display{kScreenRows, xtermErasing(GetParam())};
+    PaintingDisplay display{GetParam().rows, xtermErasing(GetParam().erasing), GlyphSet::Unicode,
+                            GetParam().columns};
+    MiniTerminal surroundings = display.terminal;
     Screen screen{&display};
 };
 
-INSTANTIATE_TEST_SUITE_P(Erasing, PainterRandomTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Windows, PainterRandomTest,
+                         ::testing::Values(RandomCase{false, 80, 25}, RandomCase{true, 80, 25},
+                                           RandomCase{false, 100, 30}, RandomCase{true, 100, 30},
+                                           RandomCase{true, 81, 26}, RandomCase{true, 121, 24},
+                                           RandomCase{false, 120, 40}));
 
 TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
     std::mt19937 random(20240611);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
@@ -394,14 +481,151 @@ TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
                 screen.writeLine(text);
             }
         }
-        ASSERT_TRUE(showsScreen(display.terminal, screen)) << "after step " << step;
-        const bool shown = screen.cursorShape() != CursorShape::Hidden;
+        const FieldLayout& layout = display.layout;
+        ASSERT_TRUE(showsField(display.terminal, screen, layout)) << "after step " << step;
+        ASSERT_TRUE(keepsSurroundings(display.terminal, surroundings, layout))
+            << "after step " << step;
+        const bool shown =
+            screen.cursorShape() != CursorShape::Hidden && screen.cursorRow() <= layout.visibleRows;
         ASSERT_EQ(display.terminal.cursorVisible(), shown) << "after step " << step;
         if (shown) {
-            ASSERT_EQ(display.terminal.cursorRow(), screen.cursorRow());
-            ASSERT_EQ(display.terminal.cursorColumn(), std::min(screen.cursorColumn(), 80));
+            ASSERT_EQ(display.terminal.cursorRow(), screen.cursorRow() + layout.rowOffset);
+            ASSERT_EQ(display.terminal.cursorColumn(),
+                      std::min(screen.cursorColumn(), 80) + layout.columnOffset);
         }
     }
+}
+
+TEST(FieldLayout, TheFieldStandsInTheMiddleFramedWhereTheFrameFits) {
+    struct Case {
+        int columns;
+        int rows;
+        int rowOffset;
+        int columnOffset;
+        int visibleRows;
+        bool fillsWindow;
+        bool framed;
+    };
+    const Case cases[] = {
+        {80, 25, 0, 0, 25, true, false},   {80, 24, 0, 0, 24, true, false},
+        {81, 26, 0, 0, 25, false, false},  {82, 26, 0, 1, 25, false, false},
+        {81, 27, 1, 0, 25, false, false},  {82, 27, 1, 1, 25, false, true},
+        {100, 30, 2, 10, 25, false, true}, {101, 31, 3, 10, 25, false, true},
+        {120, 40, 7, 20, 25, false, true}, {100, 24, 0, 10, 24, false, false},
+        {60, 20, 0, 0, 20, true, false},
+    };
+    for (const Case& c : cases) {
+        const FieldLayout layout = layoutOfWindow(c.columns, c.rows);
+        EXPECT_EQ(layout.rowOffset, c.rowOffset) << c.columns << "x" << c.rows;
+        EXPECT_EQ(layout.columnOffset, c.columnOffset) << c.columns << "x" << c.rows;
+        EXPECT_EQ(layout.visibleRows, c.visibleRows) << c.columns << "x" << c.rows;
+        EXPECT_EQ(layout.fillsWindow, c.fillsWindow) << c.columns << "x" << c.rows;
+        EXPECT_EQ(layout.framed, c.framed) << c.columns << "x" << c.rows;
+    }
+}
+
+// The frame's glyphs at the field's edge, dim, and every other cell a blank in the terminal's
+// own colours, the field's too (the painter draws it next).
+TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
+    struct Case {
+        GlyphSet glyphs;
+        int columns;
+        int rows;
+        const char* corner;  // top left
+        const char* horizontal;
+        const char* vertical;
+    };
+    for (const Case& c : {Case{GlyphSet::Unicode, 100, 30, "┌", "─", "│"},
+                          Case{GlyphSet::Ascii, 82, 27, "+", "-", "|"},
+                          Case{GlyphSet::Unicode, 81, 26, nullptr, nullptr, nullptr}}) {
+        const FieldLayout layout = layoutOfWindow(c.columns, c.rows);
+        MiniTerminal terminal(c.rows, c.columns);
+        terminal.feed("\x1b[?7l\x1b[0;31;44m");
+        terminal.feed(windowBackdrop(layout, c.glyphs));
+        EXPECT_TRUE(terminal.problems().empty()) << terminal.problems()[0];
+        const int top = layout.rowOffset;
+        const int bottom = top + kScreenRows + 1;
+        const int left = layout.columnOffset;
+        const int right = left + kScreenColumns + 1;
+        for (int row = 1; row <= c.rows; ++row) {
+            for (int column = 1; column <= c.columns; ++column) {
+                const MiniTerminal::Cell& cell = terminal.at(row, column);
+                const bool onRule =
+                    (row == top || row == bottom) && column > left && column < right;
+                const bool onSide =
+                    (column == left || column == right) && row > top && row < bottom;
+                const bool corner =
+                    (row == top || row == bottom) && (column == left || column == right);
+                std::string expected = " ";
+                if (layout.framed && onRule) expected = c.horizontal;
+                if (layout.framed && onSide) expected = c.vertical;
+                if (layout.framed && corner)
+                    expected = row == top && column == left ? c.corner : cell.glyph;
+                ASSERT_EQ(cell.glyph, expected) << row << "," << column;
+                ASSERT_EQ(cell.background, 49) << row << "," << column;
+                ASSERT_EQ(cell.dim, expected != " ") << row << "," << column;
+            }
+        }
+        if (layout.framed && c.glyphs == GlyphSet::Unicode) {
+            EXPECT_EQ(terminal.text(bottom, left, left + 2), "└──");
+            EXPECT_EQ(terminal.text(top, right - 1, right), "─┐");
+            EXPECT_EQ(terminal.text(bottom, right, right), "┘");
+        }
+    }
+}
+
+TEST(TooSmallNotice, WordsAreBrokenBetweenWords) {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a bb ccc", 4, {"a bb", "ccc"}},
+        {"a bb ccc", 8, {"a bb ccc"}},
+        {"  spaced   out  ", 6, {"spaced", "out"}},
+        {"enlarge it", 3, {"enl", "arg", "e", "it"}},  // a word longer than a line is cut
+        {"x", 0, {"x"}},
+        {"", 10, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapWords(c.text, c.width), c.lines) << c.text << " in " << c.width;
+}
+
+TEST(TooSmallNotice, IsCentredAndNeverCutsAWordAtTheWindowsEdge) {
+    const std::string message =
+        "zep needs a terminal of at least 80 columns and 24 rows (this one is 30 x 12). "
+        "Please enlarge it.";
+    MiniTerminal terminal(12, 30);
+    terminal.feed("\x1b[?7l");
+    terminal.feed(tooSmallNotice(30, 12));
+    EXPECT_TRUE(terminal.problems().empty()) << terminal.problems()[0];
+    std::vector<std::string> lines;
+    int firstRow = 0;
+    for (int row = 1; row <= 12; ++row) {
+        const std::string text = terminal.text(row, 1, 30);
+        const std::size_t start = text.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        if (firstRow == 0) firstRow = row;
+        const std::size_t end = text.find_last_not_of(' ');
+        const std::size_t rightMargin = 29 - end;
+        EXPECT_TRUE(start == rightMargin || start + 1 == rightMargin) << "row " << row << text;
+        lines.push_back(text.substr(start, end - start + 1));
+    }
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(firstRow, 5);  // four lines in the middle of twelve rows
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_EQ(joined, message);
+    EXPECT_FALSE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.at(1, 1).background, 49);
+
+    MiniTerminal tiny(2, 5);  // what does not fit is left out, nothing lands outside
+    tiny.feed("\x1b[?7l");
+    tiny.feed(tooSmallNotice(5, 2));
+    EXPECT_TRUE(tiny.problems().empty());
+    EXPECT_EQ(tiny.text(1, 1, 5), " zep ");
 }
 
 // --- on a pseudo-terminal ---
@@ -564,7 +788,12 @@ TEST_F(TerminalOnPty, AResizeRedrawsEverything) {
     screen.moveCursor(5, 5);
     screen.write("!");
     terminal.feed(output());
-    EXPECT_TRUE(showsScreen(terminal, screen));
+    const FieldLayout layout = layoutOfWindow(100, 30);
+    EXPECT_TRUE(showsField(terminal, screen, layout));
+    // Around the field only the frame: nothing of what the window showed before is left.
+    EXPECT_EQ(terminal.text(1, 1, 100), std::string(100, ' '));
+    EXPECT_EQ(terminal.text(15, 1, 10), std::string(9, ' ') + "│");
+    EXPECT_EQ(terminal.text(30, 1, 100), std::string(100, ' '));
 }
 
 TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile) {
@@ -577,13 +806,15 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile
     resizeTo(70, 20);
     auto presented = std::async(std::launch::async, [&screen] { screen.write("!"); });
     std::string sent;
-    for (int i = 0; i < 50 && sent.find("Please enlarge it.") == std::string::npos; ++i) {
+    for (int i = 0; i < 50 && sent.find("enlarge it.") == std::string::npos; ++i) {
         sent += output();
     }
-    EXPECT_NE(sent.find("zep needs a terminal of at least 80 columns and 24 rows (this one is "
-                        "70 x 20). Please enlarge it."),
-              std::string::npos)
-        << sent;
+    MiniTerminal small(20, 70);
+    small.feed(sent);
+    EXPECT_EQ(small.text(10, 1, 70),
+              " zep needs a terminal of at least 80 columns and 24 rows (this one is ");
+    EXPECT_EQ(small.text(11, 1, 70),
+              std::string(21, ' ') + "70 x 20). Please enlarge it." + std::string(21, ' '));
     EXPECT_EQ(presented.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     ASSERT_EQ(write(master_, "typed blind", 11), 11);
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep {
+
+// The words of `text` in lines of at most `width` characters, broken between words (a word
+// longer than a line is broken where the line ends). Runs of spaces count as one.
+std::vector<std::string> wrapWords(std::string_view text, int width);
+
+// What a window too small for the game shows: the plain-words message, broken between words
+// and centred, on a window cleared in its default colours, with the cursor hidden. Autowrap
+// stays off: every line fits.
+std::string tooSmallNotice(int columns, int rows);
+
+}  // namespace zep
