@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/CommandLine.hpp"
@@ -20,6 +21,7 @@
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
+#include "system/WriteAll.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/LocaleCharset.hpp"
 #include "terminal/StandardDescriptors.hpp"
@@ -65,13 +67,18 @@ int play(const zep::PlayOptions& options) {
         speaker->openDevice();
         zep::tunePace(stopwatch, calibrationClock, keyboard, services);
     });
+    std::string lastWords;
     const zep::ProgramEnvironment environment{
         .inputRedirected = !session.inputIsTerminal(),
         .outputRedirected = !session.outputIsTerminal(),
         .pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); },
+        .keepLine = [&lastWords](std::string_view line) { (lastWords += line) += '\n'; },
     };
     const int status = zep::runProgram(services, environment);
-    session.setExitCursor(screen.cursorRow(), screen.cursorColumn());
+    // The alternate screen goes with the session: why the program stopped is said again on the
+    // shell's screen.
+    session.restore();
+    if (session.usesAlternateScreen()) zep::writeAll(STDOUT_FILENO, lastWords);
     return status;
 }
 

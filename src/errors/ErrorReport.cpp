@@ -26,9 +26,16 @@ void awaitOneKey(const ReportConsole& console) {
 int stopWithError(const ReportConsole& console, const ProgramError& error) {
     Screen& screen = console.screen;
     screen.lineBreak();
-    screen.writeCharacters(errorMessage(error.number()));
-    if (!error.where().empty()) screen.writeCharacters(" while " + error.where());
+    std::string line(errorMessage(error.number()));
+    if (!error.where().empty()) line += " while " + error.where();
+    screen.writeCharacters(line);
     screen.lineBreak();
+    if (console.keepLine) console.keepLine(line);
+    return stopAfterBreak(console);
+}
+
+int stopAtBreak(const ReportConsole& console) {
+    if (console.keepLine) console.keepLine("*Break*");
     return stopAfterBreak(console);
 }
 

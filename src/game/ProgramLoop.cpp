@@ -28,9 +28,10 @@ GameOverResult playOneGame(GameServices& services) {
 }
 
 ReportConsole reportConsole(GameServices& services, const ProgramEnvironment& environment) {
-    return ReportConsole{services.screen, services.keyboard, services.speaker,
-                         !environment.inputRedirected && !environment.outputRedirected,
-                         environment.pause};
+    return ReportConsole{
+        services.screen,   services.keyboard,
+        services.speaker,  !environment.inputRedirected && !environment.outputRedirected,
+        environment.pause, environment.keepLine};
 }
 
 }  // namespace
@@ -50,11 +51,11 @@ int runProgram(GameServices& services, const ProgramEnvironment& environment) {
     } catch (const ProgramError& error) {
         return stopWithError(reportConsole(services, environment), error);
     } catch (const BreakRequest&) {
-        return stopAfterBreak(reportConsole(services, environment));
+        return stopAtBreak(reportConsole(services, environment));
     } catch (const InputEnded&) {
         // Input used up outside line input ends the program as a Break would.
         services.screen.writeCharacters("*Break*");
-        return stopAfterBreak(reportConsole(services, environment));
+        return stopAtBreak(reportConsole(services, environment));
     }
 }
 

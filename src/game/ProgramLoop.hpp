@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "game/GameServices.hpp"
 
@@ -12,6 +13,8 @@ struct ProgramEnvironment {
     bool outputRedirected = false;
     // The short pause of the closing key wait; empty for none.
     std::function<void()> pause;
+    // Takes the lines that say why the program stopped, as the error report's console does.
+    std::function<void(std::string_view)> keepLine;
 };
 
 // Every way the program can go, one game after another, until the player says no, a Break

@@ -69,26 +69,6 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
     return capabilities;
 }
 
-std::string_view cursorShapeRestore(const CursorShapes& shapes, int reportedStyle,
-                                    bool shapeChanged, CursorRestoreBuffer& buffer) noexcept {
-    if (!shapeChanged) return {};
-    std::size_t size = 0;
-    auto add = [&buffer, &size](std::string_view text) {
-        for (char c : text) {
-            if (size < buffer.size()) buffer[size++] = c;
-        }
-    };
-    if (shapes.canAsk && reportedStyle >= 0 && reportedStyle <= 99) {
-        add("\x1b[");
-        if (reportedStyle >= 10) add(std::string_view(&"0123456789"[reportedStyle / 10], 1));
-        add(std::string_view(&"0123456789"[reportedStyle % 10], 1));
-        add(" q");
-    } else {
-        add(shapes.reset);
-    }
-    return {buffer.data(), size};
-}
-
 std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     if (term == nullptr || *term == '\0') return std::nullopt;
     int status = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +16,6 @@ struct CursorShapes {
     std::string reset;
     bool canAsk = false;
 };
-
-// Room for what puts the cursor's shape back: the longest reset or a DECSCUSR with its number.
-using CursorRestoreBuffer = std::array<char, 32>;
-
-// The bytes that put the cursor's shape back at exit, written into `buffer` without allocating
-// (a signal handler builds them): nothing where the program never changed the shape; the style
-// the terminal reported (a DECSCUSR number, -1 for none) where it did and said one; otherwise
-// the terminal's own default.
-std::string_view cursorShapeRestore(const CursorShapes& shapes, int reportedStyle,
-                                    bool shapeChanged, CursorRestoreBuffer& buffer) noexcept;
 
 // What the program needs to know of its terminal beyond the common ANSI sequences.
 struct TerminalCapabilities {

@@ -1,8 +1,8 @@
 #include "terminal/TerminalDisplay.hpp"
 
+#include <algorithm>
 #include <optional>
 
-#include "system/WriteAll.hpp"
 #include "terminal/Sequences.hpp"
 #include "terminal/TooSmallNotice.hpp"
 
@@ -37,10 +37,14 @@ void TerminalDisplay::present(const Screen& screen) {
     backdropFirst_ = false;
     clearFirst_ = false;
     send(painter_.paint(screen));
-    // From the pending-wrap column the exit goes to the row below, wherever the field stands.
+    if (!shapeNoted_ && painter_.hasSetCursorShape()) {
+        session_.noteCursorShapeSet();
+        shapeNoted_ = true;
+    }
     const int column = screen.cursorColumn();
     session_.setExitCursor(screen.cursorRow() + layout_.rowOffset,
-                           column > kScreenColumns ? column : column + layout_.columnOffset);
+                           std::min(column, kScreenColumns) + layout_.columnOffset,
+                           column == kPendingWrapColumn);
 }
 
 void TerminalDisplay::beep() {
@@ -80,7 +84,7 @@ void TerminalDisplay::waitUntilLargeEnough() {
 
 // One write for the whole frame; a terminal that is gone leaves the game going on blind.
 void TerminalDisplay::send(std::string_view bytes) {
-    writeAll(session_.outputFd(), bytes);
+    session_.write(bytes);
 }
 
 }  // namespace zep

@@ -276,7 +276,10 @@ void TerminalPainter::showCursor(const Screen& screen) {
     // Terminals have no half-height block: a full block stands for it, both blinking.
     if (!shapeKnown_ || shape_ != shape) {
         const CursorShapes& shapes = capabilities_.cursor;
-        out_ += shape == CursorShape::Underline ? shapes.underline : shapes.block;
+        const std::string& sequence =
+            shape == CursorShape::Underline ? shapes.underline : shapes.block;
+        out_ += sequence;
+        shapeSet_ = shapeSet_ || !sequence.empty();
     }
     shape_ = shape;
     shapeKnown_ = true;

@@ -38,6 +38,9 @@ public:
         return capabilities_.erasesInBackground && layout_.fillsWindow;
     }
 
+    // Whether any frame so far has set the cursor's shape.
+    [[nodiscard]] bool hasSetCursorShape() const noexcept { return shapeSet_; }
+
     // The bytes for this frame; empty when the terminal already shows the model. The returned
     // view stays valid until the next call.
     std::string_view paint(const Screen& screen);
@@ -67,6 +70,7 @@ private:
     CursorShape shape_ = CursorShape::Hidden;
     int cursorVisible_ = -1;  // -1: unknown
     bool shapeKnown_ = false;
+    bool shapeSet_ = false;
     FieldLayout layout_;
     std::string out_;
 };

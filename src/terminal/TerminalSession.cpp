@@ -40,13 +40,50 @@ struct SessionState {
     termios cooked{};
     termios raw{};
     SignalSafeText<128> cursorReset;
+    // The alternate screen's sequences; empty where the game draws on the shell's screen.
+    SignalSafeText<64> enterScreen;
+    SignalSafeText<64> leaveScreen;
     std::atomic<int> cursorStyle{-1};  // the terminal's own, once it has said; -1 unknown
+    std::atomic<bool> shapeChanged{false};
     std::atomic<bool> awaitingReply{false};
+    std::atomic<bool> writing{false};  // output is in the middle of a write
     std::atomic<int> exitRow{0};
     std::atomic<int> exitColumn{0};
+    std::atomic<bool> exitWrapPending{false};
 };
 
 SessionState state;  // shared with the signal handlers by necessity
+
+ExitLook exitLook(bool cancel) noexcept {
+    return ExitLook{.cancel = cancel,
+                    .leaveScreen = state.leaveScreen.view(),
+                    .row = state.exitRow.load(std::memory_order_relaxed),
+                    .column = state.exitColumn.load(std::memory_order_relaxed),
+                    .wrapPending = state.exitWrapPending.load(std::memory_order_relaxed),
+                    .shapeChanged = state.shapeChanged.load(std::memory_order_relaxed),
+                    .cursorStyle = state.cursorStyle.load(std::memory_order_relaxed),
+                    .cursorReset = state.cursorReset.view()};
+}
+
+// From a handler: the restore goes out at once if the terminal has room for it. A terminal that
+// has stopped reading has none: what it has not taken yet is discarded to make room, and since
+// that may cut a sequence, CAN goes first. A signal during a write sends CAN in any case.
+void restoreFromSignal() noexcept {
+    const bool quiet = state.quietOutputFd >= 0;
+    const int fd = quiet ? state.quietOutputFd : state.outputFd;
+    const bool cut = state.writing.load();
+    SignalSafeText<256> bytes;
+    appendRestore(bytes, exitLook(cut));
+    // A blocking descriptor could hang on a full queue: it is always emptied first.
+    if (quiet) {
+        const ssize_t written = ::write(fd, bytes.view().data(), bytes.view().size());
+        if (written == static_cast<ssize_t>(bytes.view().size())) return;
+    }
+    tcflush(fd, TCOFLUSH);
+    SignalSafeText<256> again;
+    appendRestore(again, exitLook(true));
+    writeWithoutBlocking(fd, again.view(), kSignalWriteBudgetMs);
+}
 
 // Modes first, without waiting for output to drain, so that a terminal nobody reads still
 // gets cooked mode back; then the bytes, written without blocking from a handler. Every call
@@ -63,23 +100,22 @@ void leaveGameModes(bool fromSignal) noexcept {
         appendRestore(input, ExitLook{});
         writeWithoutBlocking(state.inputFd, input.view(), kSignalWriteBudgetMs);
     }
-    SignalSafeText<128> bytes;
-    appendRestore(bytes, ExitLook{.row = state.exitRow.load(std::memory_order_relaxed),
-                                  .column = state.exitColumn.load(std::memory_order_relaxed),
-                                  .cursorStyle = state.cursorStyle.load(std::memory_order_relaxed),
-                                  .cursorReset = state.cursorReset.view()});
-    if (!fromSignal) {
-        writeAll(state.outputFd, bytes.view());
-    } else {
-        const int fd = state.quietOutputFd >= 0 ? state.quietOutputFd : state.outputFd;
-        writeWithoutBlocking(fd, bytes.view(), kSignalWriteBudgetMs);
+    if (fromSignal) {
+        restoreFromSignal();
+        return;
     }
+    SignalSafeText<256> bytes;
+    appendRestore(bytes, exitLook(false));
+    writeAll(state.outputFd, bytes.view());
 }
 
 void enterGameModes() noexcept {
     turnStandardErrorAside();
     if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
-    writeAll(state.outputFd, sequences::kEnterModes.view());
+    SignalSafeText<96> bytes;
+    bytes.append(state.enterScreen.view());
+    bytes.append(sequences::kEnterModes.view());
+    writeAll(state.outputFd, bytes.view());
 }
 
 // No echo, no line editing, no signals or flow control from keys, Enter kept as CR, 8-bit
@@ -116,9 +152,18 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     state.quietOutputFd = openQuietly(outputFd);
     state.cursorReset = {};
     state.cursorReset.append(capabilities_.cursor.reset);
+    state.enterScreen = {};
+    state.leaveScreen = {};
+    if (outputIsTerminal_) {
+        state.enterScreen.append(capabilities_.enterAlternateScreen);
+        state.leaveScreen.append(capabilities_.leaveAlternateScreen);
+    }
     state.cursorStyle = -1;
+    state.shapeChanged = false;
+    state.writing = false;
     state.exitRow = 0;
     state.exitColumn = 0;
+    state.exitWrapPending = false;
     state.rawMode = inputIsTerminal_ && tcgetattr(inputFd, &state.cooked) == 0;
     if (state.rawMode) state.raw = rawFrom(state.cooked);
     state.resetInputTerminal = inputIsTerminal_ && !outputIsTerminal_;
@@ -148,9 +193,24 @@ TerminalSize TerminalSession::size() const {
     return {};
 }
 
-void TerminalSession::setExitCursor(int row, int column) noexcept {
+bool TerminalSession::usesAlternateScreen() const noexcept {
+    return !state.leaveScreen.view().empty();
+}
+
+void TerminalSession::write(std::string_view bytes) noexcept {
+    state.writing.store(true);
+    writeAll(outputFd_, bytes);
+    state.writing.store(false);
+}
+
+void TerminalSession::setExitCursor(int row, int column, bool wrapPending) noexcept {
     state.exitRow.store(row, std::memory_order_relaxed);
     state.exitColumn.store(column, std::memory_order_relaxed);
+    state.exitWrapPending.store(wrapPending, std::memory_order_relaxed);
+}
+
+void TerminalSession::noteCursorShapeSet() noexcept {
+    state.shapeChanged.store(true, std::memory_order_relaxed);
 }
 
 void TerminalSession::takeCursorStyle(std::optional<int> style) noexcept {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string_view>
 
 #include "screen/Screen.hpp"
 #include "terminal/TerminalCapabilities.hpp"
@@ -18,7 +19,8 @@ struct TerminalSize {
 // mode (no echo, no line editing, no signals or flow control from keys, no output translation,
 // reads return at once), the cursor is hidden and autowrap is off. Every way out puts the
 // terminal back as it was: the destructor, `restore`, and handlers for every signal that ends
-// or stops the program. The game draws on the normal screen, so its last picture stays.
+// or stops the program. Where the output is a terminal with an alternate screen, the game draws
+// there, and the shell's screen comes back as it was (also for a stop, until the return).
 class TerminalSession {
 public:
     // Asks the terminal for its cursor style when input and output are terminals and the
@@ -38,9 +40,22 @@ public:
     // The output terminal's size; 80x25 when output is not a terminal or reports no size.
     [[nodiscard]] TerminalSize size() const;
 
-    // Where the terminal's cursor is to stand when the program ends: the screen's cursor
-    // (row 1-25, column 1-81), so that the shell's prompt follows the last text.
-    void setExitCursor(int row, int column) noexcept;
+    // Whether the game draws on the terminal's alternate screen, so that the shell's screen does
+    // not show what it drew once the session has ended.
+    [[nodiscard]] bool usesAlternateScreen() const noexcept;
+
+    // Writes the bytes to the output, all of them; a signal meanwhile knows that a sequence may
+    // have been cut short.
+    void write(std::string_view bytes) noexcept;
+
+    // Where the terminal's cursor is to stand when the program ends on the shell's screen (not
+    // after an alternate screen), in window coordinates: the screen's cursor, so that the
+    // shell's prompt follows the last text; `wrapPending`, past the last column: the row below.
+    void setExitCursor(int row, int column, bool wrapPending) noexcept;
+
+    // The display has set the cursor's shape: the shape is to be put back at exit. A session
+    // that never set it sends none.
+    void noteCursorShapeSet() noexcept;
 
     // The terminal's answer about its cursor style (a DECSCUSR number, or nullopt when it has
     // none): the style is put back at exit instead of the terminal's default.

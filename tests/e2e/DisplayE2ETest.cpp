@@ -16,10 +16,12 @@ class DisplayE2E : public ::testing::Test {
 protected:
     void SetUp() override { start(false); }
 
-    void start(bool jobControl) {
+    // `prefix` goes before the program's command, e.g. a TERM of the test's choice (tmux sets
+    // its own in the pane).
+    void start(bool jobControl, const std::string& prefix = "") {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
         TmuxOptions options;
-        options.command = demoPath();
+        options.command = prefix + demoPath();
         options.jobControl = jobControl;
         tmux_ = std::make_unique<TmuxSession>(options);
         ASSERT_TRUE(tmux_->waitForText("press q to quit")) << tmux_->capture().text();
@@ -64,7 +66,7 @@ TEST_F(DisplayE2E, RunsInRawModeWithTheCursorHidden) {
         EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
     }
     EXPECT_FALSE(tmux_->cursorVisible());
-    EXPECT_FALSE(tmux_->alternateScreen());
+    EXPECT_TRUE(tmux_->alternateScreen());
 }
 
 TEST_F(DisplayE2E, ShowsTheCursorWhereTheScreenHasIt) {
@@ -75,7 +77,12 @@ TEST_F(DisplayE2E, ShowsTheCursorWhereTheScreenHasIt) {
     EXPECT_TRUE(tmux_->waitFor([this](const CapturedScreen&) { return !tmux_->cursorVisible(); }));
 }
 
-TEST_F(DisplayE2E, NormalEndRestoresTheTerminalAndLeavesTheLastScreen) {
+// A terminal without an alternate screen (no "smcup" in its entry) keeps the program's last
+// picture on the shell's screen.
+TEST_F(DisplayE2E, WithoutAnAlternateScreenTheNormalEndLeavesTheLastScreen) {
+    tmux_.reset();
+    start(false, "TERM=vt220 ");
+    EXPECT_FALSE(tmux_->alternateScreen());
     tmux_->sendKeys({"q"});
     ASSERT_EQ(tmux_->waitForExit(), 0);
     expectTerminalRestored(*tmux_);
@@ -95,8 +102,7 @@ TEST_P(DisplayE2ESignal, RestoresTheTerminalAndDiesOfTheSignal) {
     ASSERT_TRUE(tmux_->signalProgram(GetParam().signal));
     ASSERT_EQ(tmux_->waitForExit(), 128 + GetParam().signal);
     expectTerminalRestored(*tmux_);
-    // The shell's word on the signal may scroll the top row away, not the rest.
-    EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
+    EXPECT_FALSE(tmux_->capture().contains("press q to quit")) << "the shell's screen is back";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, DisplayE2ESignal,
@@ -121,7 +127,7 @@ TEST_F(DisplayE2EJobControl, StopSignalRestoresTheTerminalBeforeStopping) {
     ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
     ASSERT_EQ(tmux_->waitForExit(), 128 + SIGTSTP);  // the shell saw the job stop
     expectTerminalRestored(*tmux_);
-    EXPECT_TRUE(tmux_->capture().contains("press q to quit"));
+    EXPECT_FALSE(tmux_->capture().contains("press q to quit")) << "the shell's screen is back";
 }
 
 TEST_F(DisplayE2E, SuspensionHandsTheTerminalBackAndResumingTakesItAgain) {

@@ -293,7 +293,7 @@ TEST_F(GameE2E, ARecordHolderIsShownAndTheRecordFileIsKept) {
     })) << tmux_->capture().text();
     answer("n");
     EXPECT_EQ(tmux_->waitForExit(), 0);
-    EXPECT_EQ(rightTrimmed(tmux_->capture().rowText(1)), "Chces novou hru (A/N)n");
+    EXPECT_FALSE(tmux_->capture().contains("Chces novou hru")) << "the shell's screen is back";
     expectTerminalRestored(*tmux_);
 }
 

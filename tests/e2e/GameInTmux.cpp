@@ -36,8 +36,12 @@ void TmuxTest::run(const std::string& command,
                    std::vector<std::pair<std::string, std::string>> environment) {
     TmuxOptions options;
     options.command = command;
-    options.workingDirectory = directory_.string();
     options.environment = std::move(environment);
+    run(std::move(options));
+}
+
+void TmuxTest::run(TmuxOptions options) {
+    options.workingDirectory = directory_.string();
     tmux_ = std::make_unique<TmuxSession>(options);
 }
 

@@ -23,6 +23,8 @@ protected:
     // Starts `command` in the test's directory.
     void run(const std::string& command,
              std::vector<std::pair<std::string, std::string>> environment = {});
+    // The same with every option given; the working directory is the test's own.
+    void run(TmuxOptions options);
 
     [[nodiscard]] std::filesystem::path record() const { return directory_ / "rekord.dat"; }
 

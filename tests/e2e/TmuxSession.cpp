@@ -327,6 +327,14 @@ void TmuxSession::sendBytes(std::string_view bytes) const {
     (void)tmux(args);
 }
 
+void TmuxSession::recordOutput(const std::string& path) const {
+    (void)tmux({"pipe-pane", "-t", "zep", "-o", "cat >> " + shellQuote(path)});
+}
+
+int TmuxSession::historySize() const {
+    return std::stoi(format("#{history_size}"));
+}
+
 void TmuxSession::resize(int columns, int rows) const {
     (void)tmux(
         {"resize-window", "-t", "zep", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -75,6 +75,8 @@ public:
     // Raw bytes, as a terminal sends them for keys it has no tmux name for.
     void sendBytes(std::string_view bytes) const;
     void resize(int columns, int rows) const;
+    // From now on every byte the program writes to the pane is appended to the file.
+    void recordOutput(const std::string& path) const;
 
     [[nodiscard]] CapturedScreen capture() const;
     // Polls every 20 ms until the predicate holds for a capture; false on timeout.
@@ -91,6 +93,8 @@ public:
     [[nodiscard]] bool hasSetting(std::string_view setting) const;
     [[nodiscard]] bool cursorVisible() const;
     [[nodiscard]] bool alternateScreen() const;
+    // How many rows the pane's scroll-back holds.
+    [[nodiscard]] int historySize() const;
     // The terminal's cursor, 1-based (row, column).
     [[nodiscard]] std::pair<int, int> cursorPosition() const;
     // Whether the program rang the terminal's bell since the last call (or since it started).

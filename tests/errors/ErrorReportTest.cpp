@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/ErrorReport.hpp"
@@ -19,12 +20,18 @@ std::string trimmed(const Screen& screen, int row) {
 class ErrorReportTest : public ::testing::Test {
 protected:
     ReportConsole console(bool interactive) {
-        return ReportConsole{screen, keyboard, speaker, interactive, [this] {
+        return ReportConsole{screen,
+                             keyboard,
+                             speaker,
+                             interactive,
+                             [this] {
                                  ++pauses;
                                  discardsBeforePause = keyboard.discards();
-                             }};
+                             },
+                             [this](std::string_view line) { kept.emplace_back(line); }};
     }
 
+    std::vector<std::string> kept;  // what is said again after the screen has gone
     Screen screen;
     fakes::ScriptedKeyboard keyboard;
     fakes::RecordingSpeaker speaker;
@@ -55,6 +62,8 @@ TEST_F(ErrorReportTest, ReportsMessageAndPlaceThenAwaitsOneFreshKey) {
     EXPECT_EQ(keyboard.waits(), 1);
     EXPECT_EQ(keyboard.pending(), 0U);
     EXPECT_EQ(speaker.events, std::vector<std::string>{"reset"});
+    EXPECT_EQ(kept,
+              std::vector<std::string>{"Path/File access error while writing the record file"});
 }
 
 TEST_F(ErrorReportTest, ScrollsAtTheBottomAndLeavesRow25Alone) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ProgramError.hpp"
@@ -77,9 +78,9 @@ TEST_F(ProgramLoopTest, NewRecordThatCannotBeStoredIsReported) {
         bool waitsForKey;
     };
     const std::vector<Surroundings> cases{
-        {"terminal", {false, false, {}}, true},
-        {"input redirected", {true, false, {}}, false},
-        {"output redirected", {false, true, {}}, false},
+        {"terminal", {false, false, {}, {}}, true},
+        {"input redirected", {true, false, {}, {}}, false},
+        {"output redirected", {false, true, {}, {}}, false},
     };
     for (const Surroundings& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,9 +107,13 @@ TEST_F(ProgramLoopTest, CtrlCAtTheNamePromptEndsWithoutAReport) {
     game.keyboard.typeText("tJa\x03");
     game.keyboard.idle(1);
     game.keyboard.typeText("k");
+    std::vector<std::string> kept;
+    ProgramEnvironment environment;
+    environment.keepLine = [&kept](std::string_view line) { kept.emplace_back(line); };
 
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(environment), 0);
 
+    EXPECT_EQ(kept, std::vector<std::string>{"*Break*"});
     EXPECT_EQ(trimmedRow(game.screen, 17), "Vloz sve jmeno Ja*Break*");
     EXPECT_EQ(trimmedRow(game.screen, 18), kKeyPrompt);
     EXPECT_EQ(game.keyboard.pending(), 0U);
@@ -123,8 +128,12 @@ TEST_F(ProgramLoopTest, InputEndingDuringPlayIsABreak) {
         fakes::GameRig fresh(kPolls);
         fresh.keyboard.typeText("t");
 
-        EXPECT_EQ(runProgram(fresh.services, {!interactive, false, {}}), 0);
+        std::vector<std::string> kept;
+        const ProgramEnvironment environment{
+            !interactive, false, {}, [&kept](std::string_view line) { kept.emplace_back(line); }};
+        EXPECT_EQ(runProgram(fresh.services, environment), 0);
 
+        EXPECT_EQ(kept, std::vector<std::string>{"*Break*"});
         const int breakRow = rowStartingWith(fresh.screen, "*Break*");
         ASSERT_NE(breakRow, 0);
         EXPECT_EQ(rowStartingWith(fresh.screen, kKeyPrompt), interactive ? breakRow + 1 : 0);

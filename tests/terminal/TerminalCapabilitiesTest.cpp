@@ -97,30 +97,5 @@ TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
     EXPECT_FALSE(lookUpTerminfo(nullptr).has_value());
 }
 
-// The shape goes back as the player had it, and only where the program changed it.
-TEST(CursorShapeRestore, PutsBackTheReportedStyleOrTheTerminalsDefaultOnlyAfterAChange) {
-    struct Case {
-        const char* terminal;
-        int reported;
-        bool changed;
-        const char* restore;
-    };
-    const Case cases[] = {
-        {"xterm", 5, true, "\x1b[5 q"},  {"xterm", 12, true, "\x1b[12 q"},
-        {"xterm", -1, true, "\x1b[0 q"}, {"xterm", 5, false, ""},
-        {"xterm", -1, false, ""},        {"linux", -1, true, "\x1b[?0c"},
-        {"linux", 2, true, "\x1b[?0c"},  {"linux", -1, false, ""},
-        {"no shapes", -1, true, ""},
-    };
-    for (const Case& c : cases) {
-        const std::string_view name = c.terminal;
-        const CursorShapes shapes =
-            name == "no shapes" ? CursorShapes{} : capabilitiesFrom(std::nullopt, name).cursor;
-        CursorRestoreBuffer buffer{};
-        EXPECT_EQ(cursorShapeRestore(shapes, c.reported, c.changed, buffer), c.restore)
-            << c.terminal << " reported " << c.reported << (c.changed ? " changed" : "");
-    }
-}
-
 }  // namespace
 }  // namespace zep
