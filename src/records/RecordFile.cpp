@@ -6,31 +6,54 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
-#include <cstdint>
+#include <thread>
 #include <utility>
 
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
+#include "records/DirectoryLock.hpp"
 #include "records/FileErrorNumber.hpp"
+#include "records/PathDirectory.hpp"
 #include "records/RecordFormat.hpp"
 
 namespace zep {
 
 namespace {
 
-// A record is some 20 bytes; anything far larger is no record and is not read into memory.
-constexpr std::size_t kLargestRecordFile = std::size_t{1} << 20U;
 constexpr std::size_t kReadChunk = 4096;
 
-// What a name that is no regular file counts as: a file that cannot be accessed.
+// What a name that is no regular file, or a file with more names than this one, counts as: a
+// file that cannot be accessed.
 constexpr int kNotARegularFile = EACCES;
 
+// A failure that may pass is tried again after 20, 40, 80 and 160 ms: long enough for a medium
+// that recovers or a shortage that eases, short enough that a failure that stays reaches the
+// error trap within a third of a second.
+constexpr int kReadTries = 5;
+constexpr std::chrono::milliseconds kFirstPause{20};
+
+bool mayPass(int errnoValue) {
+    switch (errnoValue) {
+        case EIO:
+        case EINTR:
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool directoryMissing(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     struct stat st {};
-    return ::stat(directory.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return ::stat(directoryToOpen(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // Opens the regular file at `path` itself, never what a symbolic link there points to. The
@@ -59,19 +82,54 @@ Descriptor openRegularFile(const std::string& path, int access, struct stat& st,
     return file;
 }
 
-// Reads to the end, but no more than one byte past the limit; the errno of a failure, or 0.
-int readAll(int fd, std::string& bytes) {
-    std::array<char, kReadChunk> chunk{};
-    while (bytes.size() <= kLargestRecordFile) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n == 0) return 0;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+// The file's bytes a chunk at a time, as far as the reader asks. A failure of reading ends the
+// bytes there and is kept.
+class FileSource final : public RecordSource {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+
+    std::string_view more() override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
+            if (n >= 0) return {chunk_.data(), static_cast<std::size_t>(n)};
+            if (errno != EINTR) {
+                errnoValue_ = errno;
+                return {};
+            }
         }
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
     }
-    return 0;
+    [[nodiscard]] int errnoValue() const noexcept { return errnoValue_; }
+
+private:
+    int fd_;
+    int errnoValue_ = 0;
+    std::array<char, kReadChunk> chunk_{};
+};
+
+// One try at reading the record: the record, or the errno of a failure of the system and
+// whether it came at the opening. The fields that do not read raise their error at once.
+struct ReadAttempt {
+    std::optional<RecordEntry> entry;
+    int errnoValue = 0;
+    bool opening = false;
+};
+
+ReadAttempt readOnce(const std::string& path) {
+    struct stat st {};
+    int openError = 0;
+    const Descriptor file = openRegularFile(path, O_RDONLY, st, openError);
+    if (!file.isOpen()) return {std::nullopt, openError, true};
+    FileSource source(file.get());
+    try {
+        RecordEntry entry = parseRecord(source);
+        if (source.errnoValue() != 0) return {std::nullopt, source.errnoValue(), false};
+        return {std::move(entry), 0, false};
+    } catch (const ProgramError& e) {
+        // The fields ran into a failure of reading, not into the end of the file.
+        if (source.errnoValue() != 0) return {std::nullopt, source.errnoValue(), false};
+        // The same error, told with the file's name like the failures of the opening.
+        throw ProgramError(e.number(), "reading the record file " + path);
+    }
 }
 
 bool directoryRefuses(int errnoValue) {
@@ -84,37 +142,50 @@ RecordFile::RecordFile(std::string path, TemporaryNaming naming)
     : path_(std::move(path)), naming_(naming) {}
 
 RecordEntry RecordFile::readRecord() {
-    const std::string bytes = readBytes();
     try {
-        return parseRecord(bytes);
-    } catch (const ProgramError& e) {
-        // The same error, told with the file's name like the failures of the opening.
-        throw ProgramError(e.number(), "reading the record file " + path_);
+        RecordEntry entry = readPatiently();
+        standing_.saw(entry);
+        return entry;
+    } catch (const ProgramError&) {
+        standing_.saw(std::nullopt);
+        throw;
     }
 }
 
 void RecordFile::writeRecord(std::string_view holderName, Single bestScore) {
+    const DirectoryLock lock(directoryToOpen(path_));
+    const std::optional<RecordEntry> now = lookAgain();
+    standing_.saw(now);
+    if (!StandingRecord::stillBeaten(now, bestScore)) return;
     writeBytes(recordBytes(holderName, NumberText(bestScore)));
 }
 
 void RecordFile::writeDefaultRecord() {
+    const DirectoryLock lock(directoryToOpen(path_));
+    if (!standing_.defaultMayReplace(lookAgain())) return;
     writeBytes(recordBytes(kDefaultHolder, NumberText(kDefaultBestScore)));
 }
 
-std::string RecordFile::readBytes() const {
-    struct stat st {};
-    int openError = 0;
-    Descriptor file = openRegularFile(path_, O_RDONLY, st, openError);
-    if (!file.isOpen()) failReading(openError, true);
-    // An absurdly large file is refused as an unreadable one.
-    if (static_cast<std::uint64_t>(st.st_size) > kLargestRecordFile) {
-        failReading(kNotARegularFile, false);
+RecordEntry RecordFile::readPatiently() const {
+    std::chrono::milliseconds pause = kFirstPause;
+    for (int attempt = 1;; ++attempt) {
+        ReadAttempt read = readOnce(path_);
+        if (read.entry) return std::move(*read.entry);
+        if (attempt == kReadTries || !mayPass(read.errnoValue)) {
+            failReading(read.errnoValue, read.opening);
+        }
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
     }
-    std::string bytes;
-    if (const int e = readAll(file.get(), bytes); e != 0) failReading(e, false);
-    if (bytes.size() > kLargestRecordFile) failReading(kNotARegularFile, false);
-    file.close();
-    return bytes;
+}
+
+// The record that the file holds now; empty for one that cannot be read, which any record beats.
+std::optional<RecordEntry> RecordFile::lookAgain() const {
+    try {
+        return readPatiently();
+    } catch (const ProgramError&) {
+        return std::nullopt;
+    }
 }
 
 void RecordFile::writeBytes(const std::string& bytes) const {
@@ -147,8 +218,12 @@ void RecordFile::replaceRegularFile(const std::string& bytes, const struct stat*
     if (const int e = replacement.replace(); e != 0) failWriting(e);
 }
 
-// Through the descriptor opened and checked above, so that it is the same regular file.
+// Through the descriptor opened and checked above, so that it is the same regular file; one
+// that has another name as well (a hard link, perhaps to someone's own file) is left alone.
 void RecordFile::writeInPlace(Descriptor& file, const std::string& bytes) const {
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) failWriting(errno);
+    if (st.st_nlink > 1) failWriting(kNotARegularFile);
     if (const int e = overwriteInPlace(file.get(), bytes); e != 0) failWriting(e);
     if (const int e = file.close(); e != 0) failWriting(e);
 }

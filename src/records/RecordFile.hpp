@@ -2,33 +2,44 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "records/Descriptor.hpp"
 #include "records/RecordStore.hpp"
 #include "records/ReplacementFile.hpp"
+#include "records/StandingRecord.hpp"
 
 namespace zep {
 
 // The record kept in a file, by default "rekord.dat" in the current directory (taken anew at
 // each opening). The file is open only inside one call.
 //
-// The record is only ever a regular file at that very name: a symbolic link there (wherever it
-// points, even nowhere), a directory, a FIFO or a device is a file that cannot be accessed
-// (error 75), and is neither read, written nor replaced.
+// The record is only ever a regular file at that very name, with no other name: a symbolic link
+// there (wherever it points, even nowhere), a directory, a FIFO or a device is a file that cannot
+// be accessed (error 75), and is neither read, written nor replaced; a file with a second (hard)
+// link is never written through.
+//
+// Games sharing the directory take turns: a new record, and the default record after a failure,
+// are decided and written under an exclusive lock on the directory, against the file as it is
+// then. A failure of reading that may pass (a medium's hiccup, a momentary lack of descriptors
+// or memory) is tried again a few times before it counts.
 class RecordFile final : public RecordStore {
 public:
     explicit RecordFile(std::string path = "rekord.dat",
                         TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible);
 
     RecordEntry readRecord() override;
-    // Replaces the file whole: a failed write leaves the previous record in place.
+    // Replaces the file whole, unless it now holds a record at least as high (stored by another
+    // game since this one read it). A failed write leaves the previous record in place.
     void writeRecord(std::string_view holderName, Single bestScore) override;
+    // Unless the file now holds a record that another game stored since this one last read it.
     void writeDefaultRecord() override;
 
 private:
-    [[nodiscard]] std::string readBytes() const;
+    [[nodiscard]] RecordEntry readPatiently() const;
+    [[nodiscard]] std::optional<RecordEntry> lookAgain() const;
     void writeBytes(const std::string& bytes) const;
     void replaceRegularFile(const std::string& bytes, const struct stat* previous,
                             Descriptor* previousFile) const;
@@ -39,6 +50,7 @@ private:
 
     std::string path_;
     TemporaryNaming naming_;
+    StandingRecord standing_;
 };
 
 }  // namespace zep

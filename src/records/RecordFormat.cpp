@@ -26,18 +26,18 @@ constexpr const char* kWhere = "reading the record file";
 // How a field ended, which decides what the reader consumes after it.
 enum class FieldEnd { Comma, Return, Other };
 
-// The bytes of the file as the reader sees them: they end at the first byte 26.
+// The bytes of the file as the reader sees them, taken from the source as they are needed: they
+// end at the first byte 26, or after the most the reader looks at.
 class RecordReader {
 public:
-    explicit RecordReader(std::string_view bytes)
-        : bytes_(bytes.substr(0, bytes.find(kEndOfFile))) {}
+    explicit RecordReader(RecordSource& source) : source_(source) {}
 
     Text textField() {
         skipSpaces();
         if (atEnd()) throw ProgramError(error::InputPastEnd, kWhere);
         Text field;
         if (peek() == kQuote) {
-            ++pos_;
+            advance();
             field = quotedContent();
             endField(FieldEnd::Other);
         } else {
@@ -55,7 +55,7 @@ public:
             const char c = peek();
             if (c == kSpace || c == kComma) break;
             if (c == kReturn && !followsLineFeed()) break;
-            ++pos_;
+            advance();
             if (c != kNul && c != kReturn) field.push_back(c);
         }
         // Nothing is read after the score, so its field end does not matter.
@@ -63,22 +63,38 @@ public:
     }
 
 private:
-    [[nodiscard]] bool atEnd() const { return pos_ >= bytes_.size(); }
-    [[nodiscard]] char peek() const { return bytes_[pos_]; }
-    [[nodiscard]] bool followsLineFeed() const { return pos_ > 0 && bytes_[pos_ - 1] == kLineFeed; }
+    bool atEnd() {
+        while (!ended_ && pos_ == chunk_.size()) {
+            chunk_ = source_.more();
+            pos_ = 0;
+            ended_ = chunk_.empty();
+        }
+        if (!ended_ && (consumed_ == kLongestRecordRead || chunk_[pos_] == kEndOfFile)) {
+            ended_ = true;
+        }
+        return ended_;
+    }
+    // The byte at the reading position, once atEnd() has said that there is one.
+    [[nodiscard]] char peek() const { return chunk_[pos_]; }
+    void advance() {
+        previous_ = chunk_[pos_];
+        ++pos_;
+        ++consumed_;
+    }
+    [[nodiscard]] bool followsLineFeed() const { return previous_ == kLineFeed; }
 
     void skipSpaces() {
         while (!atEnd() && peek() == kSpace)
-            ++pos_;
+            advance();
     }
 
     Text quotedContent() {
         Text field;
         while (!atEnd() && peek() != kQuote) {
             if (peek() != kNul) field.push_back(peek());
-            ++pos_;
+            advance();
         }
-        if (!atEnd()) ++pos_;  // the closing quote
+        if (!atEnd()) advance();  // the closing quote
         return field;
     }
 
@@ -88,7 +104,7 @@ private:
             const char c = peek();
             if (c == kComma) return ended(field, FieldEnd::Comma);
             if (c == kReturn && !followsLineFeed()) return ended(field, FieldEnd::Return);
-            ++pos_;
+            advance();
             if (c != kLineFeed && c != kNul && c != kReturn) field.push_back(c);
         }
         endField(FieldEnd::Other);
@@ -105,16 +121,16 @@ private:
             skipSpaces();
             if (atEnd()) return;
             if (peek() == kComma) {
-                ++pos_;
+                advance();
                 return;
             }
             if (peek() != kReturn) return;
         } else if (end == FieldEnd::Comma) {
-            ++pos_;
+            advance();
             return;
         }
-        ++pos_;  // the carriage return, and a line feed right after it
-        if (!atEnd() && peek() == kLineFeed) ++pos_;
+        advance();  // the carriage return, and a line feed right after it
+        if (!atEnd() && peek() == kLineFeed) advance();
     }
 
     // Leading spaces and tabs go, trailing spaces go; trailing tabs stay.
@@ -128,8 +144,22 @@ private:
         field.erase(field.find_last_not_of(kSpace) + 1);
     }
 
+    RecordSource& source_;
+    std::string_view chunk_;
+    std::size_t pos_ = 0;  // in chunk_
+    std::size_t consumed_ = 0;
+    char previous_ = kNul;
+    bool ended_ = false;
+};
+
+// All the bytes at once.
+class WholeBytes final : public RecordSource {
+public:
+    explicit WholeBytes(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view more() override { return std::exchange(bytes_, std::string_view()); }
+
+private:
     std::string_view bytes_;
-    std::size_t pos_ = 0;
 };
 
 // A decimal number taken apart: value = 0.digits x 10^scale, digits without leading or trailing
@@ -251,7 +281,12 @@ Single scoreOf(std::string_view field) {
 }  // namespace
 
 RecordEntry parseRecord(std::string_view bytes) {
-    RecordReader reader(bytes);
+    WholeBytes source(bytes);
+    return parseRecord(source);
+}
+
+RecordEntry parseRecord(RecordSource& source) {
+    RecordReader reader(source);
     RecordEntry entry;
     entry.holderName = reader.textField();
     entry.bestScore = scoreOf(reader.numberField());

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "records/Descriptor.hpp"
+#include "records/PathDirectory.hpp"
 #include "system/DescriptorPath.hpp"
 #include "system/MonotonicTime.hpp"
 
@@ -15,11 +16,6 @@ namespace zep {
 namespace {
 
 constexpr int kNameAttempts = 100;
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string uniqueSuffix() {
     static std::uint64_t counter = 0;
@@ -93,7 +89,7 @@ void syncDirectory(const std::string& directory) {
 }  // namespace
 
 ReplacementFile::ReplacementFile(const std::string& target, TemporaryNaming naming)
-    : target_(target), directory_(directoryOf(target)), naming_(naming) {}
+    : target_(target), directory_(directoryPart(target)), naming_(naming) {}
 
 ReplacementFile::~ReplacementFile() {
     if (!name_.empty() && !replaced_) ::unlink(name_.c_str());
@@ -119,15 +115,20 @@ WriteOutcome ReplacementFile::writeUnnamed(const std::string& bytes, const struc
     return {file.close(), false};
 }
 
+// Each name is registered for removal before the call that makes it, so that a signal right
+// after that call still finds it; a name that was never made is harmless to remove, and one
+// that turns out to be taken is let go at once.
 int ReplacementFile::nameUnnamed(int fd) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = freshName();
+        removal_.emplace(name);
         const int e = linkUnnamed(fd, name);
-        if (e == EEXIST) continue;
-        if (e != 0) return e;
-        name_ = name;
-        removal_.emplace(name_);
-        return 0;
+        if (e == 0) {
+            name_ = name;
+            return 0;
+        }
+        removal_.reset();
+        if (e != EEXIST) return e;
     }
     return EEXIST;
 }
@@ -135,12 +136,16 @@ int ReplacementFile::nameUnnamed(int fd) {
 WriteOutcome ReplacementFile::writeNamed(const std::string& bytes, const struct stat* previous) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = freshName();
+        removal_.emplace(name);
         // The kernel applies the umask to 0666.
         Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!file.isOpen() && errno == EEXIST) continue;
-        if (!file.isOpen()) return {errno, true};
+        if (!file.isOpen()) {
+            const int e = errno;
+            removal_.reset();
+            if (e == EEXIST) continue;
+            return {e, true};
+        }
         name_ = name;
-        removal_.emplace(name_);
         if (const int e = fill(file.get(), bytes, previous); e != 0) return {e, false};
         return {file.close(), false};
     }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,13 +140,45 @@ TEST_F(RecordFileTest, ANameThatIsNoRegularFileCannotBeAccessedAndStaysAsItIs) {
     }
 }
 
-TEST_F(RecordFileTest, FileOverOneMebibyteIsRefused) {
-    const std::string record = "Eva\r\n 250 \r\n";
-    put("rekord.dat", record);
-    fs::resize_file(path(), std::uintmax_t{1} << 20U);
-    EXPECT_EQ(RecordFile(path()).readRecord().bestScore.value(), 250.0F);
-    fs::resize_file(path(), (std::uintmax_t{1} << 20U) + 1);
-    EXPECT_EQ(errorOf([&] { (void)RecordFile(path()).readRecord(); }), error::PathFileAccess);
+// The bytes this process has read from files so far.
+std::uint64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Only the start of a file is read, however long it is: a record followed by anything gives that
+// record, and a first line that never ends is cut off early.
+TEST_F(RecordFileTest, ALongFileIsReadOnlyAsFarAsTheRecordNeeds) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::uintmax_t size;
+        int number;  // the error raised, or 0 for the record Eva 5000000
+    };
+    const std::vector<Case> cases{
+        {"two mebibytes after the record", "Eva\r\n 5000000 \r\n" + std::string(4096, '#'),
+         std::uintmax_t{2} << 20U, 0},
+        {"a name line of a gibibyte", "Eva", std::uintmax_t{1} << 30U, error::InputPastEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("rekord.dat", c.start);
+        fs::resize_file(path(), c.size);  // the rest holds zero bytes, and costs no disk
+        const std::uint64_t before = bytesRead();
+        RecordEntry entry;
+        const int number = errorOf([&] { entry = RecordFile(path()).readRecord(); });
+        EXPECT_LT(bytesRead() - before, std::uint64_t{1} << 20U);
+        EXPECT_EQ(number, c.number);
+        if (c.number == 0) {
+            EXPECT_EQ(entry.holderName, "Eva");
+            EXPECT_EQ(entry.bestScore.value(), 5000000.0F);
+        }
+    }
 }
 
 TEST_F(RecordFileTest, ReadOnlyFileRefusesWritingAndStaysWhole) {
@@ -167,6 +200,23 @@ TEST_F(RecordFileTest, WritableFileInReadOnlyDirectoryIsWrittenInPlace) {
     // Without a file to write in place, nothing can be created there.
     EXPECT_EQ(errorOf([&] { RecordFile(path("other.dat")).writeDefaultRecord(); }),
               error::PathFileAccess);
+}
+
+// A file with a second name, perhaps someone's own file, is never written through, not even
+// where the directory takes no new file and the record could only be written in place.
+TEST_F(RecordFileTest, AHardLinkInADirectoryThatTakesNoNewFilesIsLeftAlone) {
+    if (runningAsRoot()) GTEST_SKIP() << "permissions do not hold back the superuser";
+    const std::string own = "the player's own notes\r\n";
+    put("notes.txt", own);
+    fs::create_hard_link(path("notes.txt"), path());
+    ::chmod(dir_.c_str(), 0555);
+    RecordFile file(path());
+    EXPECT_EQ(errorOf([&] { (void)file.readRecord(); }), error::InputPastEnd);
+    EXPECT_EQ(errorOf([&] { file.writeDefaultRecord(); }), error::PathFileAccess);
+    EXPECT_EQ(errorOf([&] { file.writeRecord("Eva", Single(250.0)); }), error::PathFileAccess);
+    EXPECT_EQ(contents("notes.txt"), own);
+    EXPECT_EQ(contents(), own);
+    EXPECT_EQ(strayFiles("rekord.dat"), 1);
 }
 
 TEST_F(RecordFileTest, UnreadableFileIsAnAccessError) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/ProgramError.hpp"
 #include "records/RecordFormat.hpp"
@@ -24,11 +26,36 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 
 class ParseRecord : public testing::TestWithParam<ReadCase> {};
 
+// A file's bytes given to the reader in pieces of `piece` bytes, as a file is read; counts how
+// far the reader asked.
+class PieceSource final : public RecordSource {
+public:
+    PieceSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+    std::string_view more() override {
+        const std::string_view next = bytes_.substr(given_, piece_);
+        given_ += next.size();
+        return next;
+    }
+    [[nodiscard]] std::size_t given() const { return given_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t piece_;
+    std::size_t given_ = 0;
+};
+
 TEST_P(ParseRecord, ReadsTheNameAndTheScore) {
     const ReadCase& c = GetParam();
     const RecordEntry entry = parseRecord(c.bytes);
     EXPECT_EQ(entry.holderName, c.name);
     EXPECT_EQ(entry.bestScore.value(), static_cast<float>(c.score));
+    // The same, however the bytes are split.
+    for (const std::size_t piece : {1U, 2U, 3U}) {
+        PieceSource source(c.bytes, piece);
+        const RecordEntry pieced = parseRecord(source);
+        EXPECT_EQ(pieced.holderName, c.name) << piece;
+        EXPECT_EQ(pieced.bestScore.value(), static_cast<float>(c.score)) << piece;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,6 +153,40 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"beyond single range", "Eva\r\n1E300\r\n", error::Overflow},
                     FailCase{"rounds to single infinity", "Eva\r\n3.4028236E38\r\n",
                              error::Overflow}));
+
+TEST(ParseRecordReach, NothingIsTakenAfterTheByteThatEndsTheScore) {
+    const std::string bytes = "Eva\r\n 250 \r\n" + std::string(1000, 'x');
+    PieceSource source(bytes, 1);
+    EXPECT_EQ(parseRecord(source).bestScore.value(), 250.0F);
+    EXPECT_EQ(source.given(), bytes.find("250") + 4);
+}
+
+// Bytes that never end, as a file of a first line without end would give.
+class EndlessLine final : public RecordSource {
+public:
+    std::string_view more() override {
+        given_ += line_.size();
+        return line_;
+    }
+    [[nodiscard]] std::size_t given() const { return given_; }
+
+private:
+    std::string line_ = std::string(4096, 'x');
+    std::size_t given_ = 0;
+};
+
+TEST(ParseRecordReach, TheReaderLooksAtNoMoreThanTheLongestRead) {
+    const std::string score = "\r\n 250 \r\n";
+    const std::string longestName(kLongestRecordRead - 8, 'x');
+    EXPECT_EQ(parseRecord(longestName + score).holderName, longestName);
+    // A name line that fills the longest read leaves no score inside it.
+    const std::string longer(kLongestRecordRead, 'x');
+    EXPECT_THROW((void)parseRecord(longer + score), ProgramError);
+    EXPECT_THROW((void)parseRecord("\"" + longer + "\"" + score), ProgramError);
+    EndlessLine endless;
+    EXPECT_THROW((void)parseRecord(endless), ProgramError);
+    EXPECT_LE(endless.given(), kLongestRecordRead + 4096);
+}
 
 TEST(RecordBytes, WritesNameAndNumberTextOnTwoLines) {
     EXPECT_EQ(recordBytes("NIGHTJAR", NumberText(std::int32_t{100000})),

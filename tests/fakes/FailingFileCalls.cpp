@@ -1,0 +1,195 @@
+// Loaded into a program with LD_PRELOAD, makes the first calls of one kind on one file fail, as a
+// medium or a busy system might for a moment. The environment says which:
+//
+//   ZEP_FAIL_FILE   the file, by the last part of its name ("rekord.dat")
+//   ZEP_FAIL_CALL   "open" (an opening for reading) or "read"
+//   ZEP_FAIL_ERRNO  the errno value that the failing calls give
+//   ZEP_FAIL_TIMES  how many calls fail (1 when not set)
+//   ZEP_FAIL_LOG    a file that gets a line for each call made to fail (none when not set)
+//
+// Every other call goes through unchanged.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+using OpenCall = int (*)(const char*, int, ...);
+using OpenAtCall = int (*)(int, const char*, int, ...);
+using ReadCall = ssize_t (*)(int, void*, std::size_t);
+using ReadCheckedCall = ssize_t (*)(int, void*, std::size_t, std::size_t);
+using CloseCall = int (*)(int);
+
+template <typename Call>
+Call following(const char* name) {
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));  // NOLINT: the C library's own
+}
+
+struct Settings {
+    std::string_view file;
+    bool onOpen = false;
+    bool onRead = false;
+    int errnoValue = 0;
+    int times = 1;
+    const char* log = nullptr;
+};
+
+Settings load() {
+    Settings s;
+    const char* file = std::getenv("ZEP_FAIL_FILE");     // NOLINT(concurrency-mt-unsafe): read once
+    const char* call = std::getenv("ZEP_FAIL_CALL");     // NOLINT(concurrency-mt-unsafe)
+    const char* number = std::getenv("ZEP_FAIL_ERRNO");  // NOLINT(concurrency-mt-unsafe)
+    const char* times = std::getenv("ZEP_FAIL_TIMES");   // NOLINT(concurrency-mt-unsafe)
+    s.log = std::getenv("ZEP_FAIL_LOG");                 // NOLINT(concurrency-mt-unsafe)
+    if (file == nullptr || call == nullptr || number == nullptr) return s;
+    s.file = file;
+    s.onOpen = std::string_view(call) == "open";
+    s.onRead = std::string_view(call) == "read";
+    s.errnoValue = std::atoi(number);
+    if (times != nullptr) s.times = std::atoi(times);
+    return s;
+}
+
+const Settings& settings() {
+    static const Settings s = load();
+    return s;
+}
+
+std::atomic<int> failuresMade{0};
+// The descriptors open on the file, for the failures of reading.
+std::array<std::atomic<bool>, 4096> watched{};
+
+bool namesTheFile(const char* path) {
+    const Settings& s = settings();
+    if (path == nullptr || s.file.empty()) return false;
+    const std::string_view name(path);
+    const auto slash = name.rfind('/');
+    return (slash == std::string_view::npos ? name : name.substr(slash + 1)) == s.file;
+}
+
+void note() {
+    const char* log = settings().log;
+    if (log == nullptr) return;
+    static const auto open = following<OpenCall>("open");
+    static const auto close = following<CloseCall>("close");
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    static const auto write = following<ssize_t (*)(int, const void*, std::size_t)>("write");
+    (void)write(fd, "failed\n", 7);
+    close(fd);
+}
+
+// Takes one of the failures still to be made; false once they are all made.
+bool takeFailure() {
+    int made = failuresMade.load();
+    while (made < settings().times) {
+        if (failuresMade.compare_exchange_weak(made, made + 1)) {
+            note();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool failsOpening(const char* path, int flags) {
+    return settings().onOpen && (flags & O_ACCMODE) == O_RDONLY && namesTheFile(path) &&
+           takeFailure();
+}
+
+bool failsReading(int fd) {
+    return settings().onRead && fd >= 0 && static_cast<std::size_t>(fd) < watched.size() &&
+           watched[static_cast<std::size_t>(fd)].load() && takeFailure();
+}
+
+int opened(int fd, const char* path) {
+    if (fd >= 0 && static_cast<std::size_t>(fd) < watched.size()) {
+        watched[static_cast<std::size_t>(fd)].store(namesTheFile(path));
+    }
+    return fd;
+}
+
+// Whether the call takes a mode after its flags.
+bool creates(int flags) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+int fail() {
+    errno = settings().errnoValue;
+    return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {  // NOLINT: the C library's signature
+    mode_t mode = 0;
+    if (creates(flags)) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<OpenCall>("open");
+    return opened(next(path, flags, mode), path);
+}
+
+int open64(const char* path, int flags, ...) {  // NOLINT: the C library's signature
+    mode_t mode = 0;
+    if (creates(flags)) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<OpenCall>("open64");
+    return opened(next(path, flags, mode), path);
+}
+
+int openat(int directory, const char* path, int flags, ...) {  // NOLINT: the C library's
+    mode_t mode = 0;
+    if (creates(flags)) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<OpenAtCall>("openat");
+    return opened(next(directory, path, flags, mode), path);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t count) {
+    if (failsReading(fd)) return fail();
+    static const auto next = following<ReadCall>("read");
+    return next(fd, buffer, count);
+}
+
+ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size) {  // NOLINT
+    if (failsReading(fd)) return fail();
+    static const auto next = following<ReadCheckedCall>("__read_chk");
+    return next(fd, buffer, count, size);
+}
+
+int close(int fd) {
+    if (fd >= 0 && static_cast<std::size_t>(fd) < watched.size()) {
+        watched[static_cast<std::size_t>(fd)].store(false);
+    }
+    static const auto next = following<CloseCall>("close");
+    return next(fd);
+}
+
+}  // extern "C"
