@@ -136,10 +136,10 @@ protected:
 
     // The score shown after "TVOJE SCORE:" on row 14.
     std::string shownScore() const {
-        const std::string row = tmux_->capture().rowText(14);
-        const auto label = row.find("TVOJE SCORE:");
-        EXPECT_NE(label, std::string::npos) << row;
-        return rightTrimmed(row.substr(label + 12)) + " ";
+        const CapturedScreen screen = tmux_->capture();
+        std::string score = e2e::shownScore(screen);
+        EXPECT_FALSE(score.empty()) << screen.text();
+        return score;
     }
 
     // Answers the question of a new game with `answer`.
@@ -372,16 +372,10 @@ TEST_F(GameE2E, AReadOnlyRecordFileEndsWithTheErrorReport) {
     writeFile(record(), "Eva\r\n 1 \r\n");
     ASSERT_EQ(chmod(record().c_str(), 0444), 0);
     // Root may write any file: run the game as an unprivileged user then.
-    std::string prefix;
-    if (geteuid() == 0) {
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        // The build may lie where that user cannot reach it (a home directory of mode 700).
-        if (std::system((prefix + "test -x " + gamePath() + " 2>/dev/null").c_str()) != 0) {
-            GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
-        }
-        ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
-    }
-    start(prefix);
+    const std::optional<std::string> prefix = unprivilegedPrefix();
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
+    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    start(*prefix);
     endPlayQuickly(enterPlay());
     ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
     tmux_->sendText("Eva");

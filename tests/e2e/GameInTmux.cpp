@@ -80,6 +80,15 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::optional<std::string> unprivilegedPrefix() {
+    if (::geteuid() != 0) return std::string();
+    std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((prefix + "test -x " + gamePath() + " 2>/dev/null").c_str()) != 0) {
+        return std::nullopt;
+    }
+    return prefix;
+}
+
 std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux) {
     tmux.sendKeys({"x"});
     std::optional<CapturedScreen> field;
@@ -91,6 +100,33 @@ std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux) {
         },
         std::chrono::seconds(10));
     return field;
+}
+
+bool playUntilGameOver(const TmuxSession& tmux) {
+    if (!tmux.waitForText("ZEP verze 4.0", std::chrono::seconds(10))) {
+        ADD_FAILURE() << "no title\n" << tmux.capture().text();
+        return false;
+    }
+    const std::optional<CapturedScreen> field = enterPlay(tmux);
+    if (!field) {
+        ADD_FAILURE() << "no playfield\n" << tmux.capture().text();
+        return false;
+    }
+    walkTowardTheChaser(tmux, *field);
+    if (!tmux.waitForText("GAME OVER", std::chrono::seconds(60))) {
+        ADD_FAILURE() << "no game over\n" << tmux.capture().text();
+        return false;
+    }
+    return true;
+}
+
+std::string shownScore(const CapturedScreen& screen) {
+    std::string row = screen.rowText(14);
+    const auto label = row.find("TVOJE SCORE:");
+    if (label == std::string::npos) return {};
+    row.erase(0, label + 12);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row + " ";
 }
 
 void walkTowardTheChaser(const TmuxSession& tmux, const CapturedScreen& field) {

@@ -45,9 +45,21 @@ void expectTerminalRestored(const TmuxSession& tmux);
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// The prefix of a command that runs the game as an unprivileged user: empty when the tests do not
+// run as root, setpriv to user 65534 when they do; nothing when that user cannot run the build
+// (which may lie in a home directory of mode 700).
+std::optional<std::string> unprivilegedPrefix();
+
 // Leaves the title with a key and returns the playfield once it is drawn, after the second of
 // calibration; nothing if it is not drawn within ten seconds.
 std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux);
+
+// From the title to the end of play: a key, the playfield, the player walked toward the chaser,
+// "GAME OVER". False, with the screen in the test's output, when a step does not come.
+bool playUntilGameOver(const TmuxSession& tmux);
+
+// The score shown after "TVOJE SCORE:" as the record file stores it (" 1234 ").
+std::string shownScore(const CapturedScreen& screen);
 
 // Walks the player toward the chaser on `field`: play ends when they meet, or on a hazard on
 // the way. Sends nothing when the player is hidden.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,11 +47,15 @@ protected:
     // when they meet (or a hazard on the way does).
     void playUntilGameOver(const std::string& prefix = {}) {
         run(prefix + gamePath());
-        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
-        const std::optional<CapturedScreen> field = enterPlay(*tmux_);
-        ASSERT_TRUE(field) << tmux_->capture().text();
-        walkTowardTheChaser(*tmux_, *field);
-        ASSERT_TRUE(tmux_->waitForText("GAME OVER", seconds(60))) << tmux_->capture().text();
+        ASSERT_TRUE(e2e::playUntilGameOver(*tmux_));
+    }
+
+    // Answers the question of a new game with "n" in `tmux`; the exit status.
+    static std::optional<int> endAtTheQuestion(const TmuxSession& tmux) {
+        tmux.sendKeys({"x"});
+        if (!tmux.waitForText("Chces novou hru (A/N)")) return std::nullopt;
+        tmux.sendKeys({"n", "Enter"});
+        return tmux.waitForExit();
     }
 
     [[nodiscard]] fs::path at(const std::string& name) const { return directory_ / name; }
@@ -88,6 +94,95 @@ TEST_P(LinkNamedRecord, EndsTheGameWithTheReportAndLeavesTheTargetAlone) {
     EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
     EXPECT_EQ(listing(directory_), before);
     EXPECT_FALSE(fs::exists(at(c.target)) && c.content == nullptr);
+}
+
+// Two games in one directory, both beating the record: the one with the lower score enters its
+// name last, after the other has stored its record, and leaves that record in place.
+TEST_F(RecordE2E, TwoGamesInOneDirectoryKeepTheHigherRecord) {
+    std::ofstream(record(), std::ios::binary) << "Old\r\n 1 \r\n";
+    run(gamePath());
+    TmuxOptions options;
+    options.command = gamePath();
+    options.workingDirectory = directory_.string();
+    const TmuxSession other(options);
+    const TmuxSession* games[] = {tmux_.get(), &other};
+    std::string scores[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(e2e::playUntilGameOver(*games[i]));
+        ASSERT_TRUE(games[i]->waitForText("Vloz sve jmeno")) << games[i]->capture().text();
+        scores[i] = shownScore(games[i]->capture());
+    }
+    const int higher = std::stod(scores[0]) >= std::stod(scores[1]) ? 0 : 1;
+    const TmuxSession& first = *games[higher];
+    const TmuxSession& last = *games[1 - higher];
+    const std::string stored = "High\r\n" + scores[higher] + "\r\n";
+
+    first.sendText("High");
+    first.sendKeys({"Enter"});
+    ASSERT_TRUE(first.waitFor([&](const CapturedScreen&) { return readFile(record()) == stored; }))
+        << readFile(record());
+    last.sendText("Low");
+    last.sendKeys({"Enter"});
+    // The question comes once the record has been dealt with.
+    EXPECT_EQ(endAtTheQuestion(last), 0);
+    EXPECT_EQ(readFile(record()), stored) << "scores " << scores[0] << "and" << scores[1];
+    EXPECT_TRUE(last.capture().contains("Chces novou hru"));
+    EXPECT_EQ(endAtTheQuestion(first), 0);
+    EXPECT_EQ(readFile(record()), stored);
+}
+
+// Only the start of the file is read: whatever follows the score is no concern of the game.
+TEST_F(RecordE2E, ARecordFollowedByTwoMebibytesShowsItsHolderAndStaysAsItIs) {
+    const std::string held = "Eva\r\n 5000000 \r\n" + std::string(std::size_t{2} << 20U, 'x');
+    std::ofstream(record(), std::ios::binary) << held;
+    playUntilGameOver();
+    ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Dosavadni rekord drzi Eva.")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Ma 5000000 bodu.")) << tmux_->capture().text();
+    EXPECT_EQ(endAtTheQuestion(*tmux_), 0);
+    EXPECT_TRUE(readFile(record()) == held) << "the file changed";
+}
+
+// One read of the record file fails with EIO, as a medium may for a moment: the read is tried
+// again, the record is shown and the file kept.
+TEST_F(RecordE2E, OneFailedReadLeavesTheRecordAsItIs) {
+    const std::string held = "Eva\r\n 5000000 \r\n";
+    std::ofstream(record(), std::ios::binary) << held;
+    const std::string log = directory_.string() + ".failures";
+    playUntilGameOver("env LD_PRELOAD=" ZEP_FAILING_FILE_CALLS
+                      " ZEP_FAIL_FILE=rekord.dat ZEP_FAIL_CALL=read ZEP_FAIL_ERRNO=5"
+                      " ZEP_FAIL_LOG=" +
+                      log + " ");
+    ASSERT_TRUE(tmux_->waitForText("bodu.")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Dosavadni rekord drzi Eva.")) << tmux_->capture().text();
+    EXPECT_EQ(endAtTheQuestion(*tmux_), 0);
+    EXPECT_EQ(readFile(record()), held);
+    EXPECT_EQ(readFile(log), "failed\n") << "the read did not fail once";
+    fs::remove(log);
+}
+
+// The player's own file, with a second name rekord.dat in a directory the player cannot write:
+// the record could only be written in place, through the link, and is not.
+TEST_F(RecordE2E, AHardLinkInADirectoryThePlayerCannotWriteIsLeftAlone) {
+    const std::optional<std::string> prefix = unprivilegedPrefix();
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
+    const std::string own = "the player's own notes\n";
+    std::ofstream(at("notes.txt"), std::ios::binary) << own;
+    fs::create_hard_link(at("notes.txt"), record());
+    if (prefix->empty()) {
+        ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
+    } else {
+        // Root's directory, the player's file.
+        ASSERT_EQ(::chown(at("notes.txt").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+    }
+    const std::string before = listing(directory_);
+    playUntilGameOver(*prefix);
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Path/File access error")) << tmux_->capture().text();
+    EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
+    EXPECT_EQ(listing(directory_), before);
+    ::chmod(directory_.c_str(), 0755);
 }
 
 // The game's write of the default record (it finds no record file at game over) is held for
@@ -165,6 +260,21 @@ TEST_F(InterruptedRecordWrite, SigtermDuringTheWriteOfANamedFileLeavesNothing) {
     EXPECT_EQ(listing(directory_), "");
     EXPECT_TRUE(tmux_->hasSetting("icanon"));
     EXPECT_TRUE(tmux_->cursorVisible());
+}
+
+// The unnamed file is given its name, and the game is held right after the call that made it,
+// before its next step: the name was registered for removal before the call, so the handler of
+// the signal finds it.
+TEST_F(InterruptedRecordWrite, SigtermRightAfterTheUnnamedFileGetsItsNameLeavesNothing) {
+    playUntilGameOver(tracer("-e inject=linkat:delay_exit=2000000"));
+    ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+        return listing(directory_).starts_with(".rekord.dat.");
+    })) << listing(directory_);
+    const pid_t pid = gamePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
+    EXPECT_EQ(listing(directory_), "");
 }
 
 // An unnamed file has no name to leave behind, even when no handler can run.
