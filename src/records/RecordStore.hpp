@@ -18,7 +18,8 @@ struct RecordEntry {
     Single bestScore;
 };
 
-// The record kept between runs. Every failure is raised as a numbered ProgramError.
+// The record kept between runs, which other games may share meanwhile. Every failure is raised as
+// a numbered ProgramError.
 class RecordStore {
 public:
     RecordStore() = default;
@@ -27,8 +28,11 @@ public:
     virtual ~RecordStore() = default;
 
     virtual RecordEntry readRecord() = 0;
+    // Stores the record unless the store now holds one at least as high, which another game
+    // stored after this one read the record.
     virtual void writeRecord(std::string_view holderName, Single bestScore) = 0;
-    // kDefaultHolder with the whole number kDefaultBestScore.
+    // kDefaultHolder with the whole number kDefaultBestScore, unless the store now holds a
+    // record that another game stored after this one last read it.
     virtual void writeDefaultRecord() = 0;
 };
 

@@ -8,7 +8,8 @@
 
 namespace zep::fakes {
 
-// A record held in memory; reads and writes can be told to fail with an error number.
+// A record held in memory; reads and writes can be told to fail with an error number. No other
+// game shares it, so every write that is not told to fail stores its record.
 class MemoryRecordStore : public RecordStore {
 public:
     std::optional<RecordEntry> record;  // empty: no record (reading fails with 53)

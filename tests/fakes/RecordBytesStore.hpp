@@ -14,7 +14,8 @@ namespace zep::fakes {
 
 // A record file held in memory as its bytes, read and written with the record file's own format,
 // so that whatever bytes a test puts in reach the game as a file on disk would. A write replaces
-// the bytes whole or, when told to fail, leaves them as they were.
+// the bytes whole or, when told to fail, leaves them as they were. No other game shares the bytes,
+// so every write that is not told to fail stores its record.
 class RecordBytesStore : public RecordStore {
 public:
     std::optional<std::string> bytes;  // empty: no file (reading fails with 53)
