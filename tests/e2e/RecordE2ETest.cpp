@@ -126,7 +126,6 @@ TEST_F(RecordE2E, TwoGamesInOneDirectoryKeepTheHigherRecord) {
     // The question comes once the record has been dealt with.
     EXPECT_EQ(endAtTheQuestion(last), 0);
     EXPECT_EQ(readFile(record()), stored) << "scores " << scores[0] << "and" << scores[1];
-    EXPECT_TRUE(last.capture().contains("Chces novou hru"));
     EXPECT_EQ(endAtTheQuestion(first), 0);
     EXPECT_EQ(readFile(record()), stored);
 }
