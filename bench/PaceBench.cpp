@@ -4,18 +4,31 @@
 // per second at levels 1, 5 and 9 and the points per second that survival adds:
 // - without busy work (the passes cost what the system calls cost),
 // - the game's paced clock and keyboard, tuned as at program start,
+// - the same, tuned while the process is stopped for 99% of the time (SIGSTOP and SIGCONT from a
+//   child, as a throttled container or a busy machine hands out the processor), timed by the
+//   thread's processor time as the game does and, for comparison, by the wall clock,
+// - the same, tuned with a processor-time clock that stalls now and then, and one that stalls in
+//   every round of the tuning, so that the tuning falls back to the fixed ballast,
 // - the same on a simulated machine whose system calls cost twice as much (every clock reading
 //   and every key poll made twice).
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
+#include "fakes/StallingCpuClock.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 #include "game/MainLoop.hpp"
@@ -23,6 +36,7 @@
 #include "game/StartGame.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
+#include "system/ThreadCpuClock.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
 namespace {
@@ -53,6 +67,54 @@ public:
 
 private:
     zep::Keyboard& keys_;
+};
+
+// The wall clock, in the place of the processor-time clock: what the tuning was timed by before.
+class WallClock final : public zep::CpuClock {
+public:
+    double nanoseconds() override {
+        const std::chrono::duration<double, std::nano> since =
+            std::chrono::steady_clock::now().time_since_epoch();
+        return since.count();
+    }
+};
+
+// While it exists, a child stops this process for 9.9 ms out of every 10. Its last signal is
+// always SIGCONT, so the process runs on once the child is gone.
+class Throttle {
+public:
+    Throttle() {
+        if (::pipe(done_) != 0) return;
+        const pid_t parent = ::getpid();
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(done_[1]);
+            pollfd done{done_[0], POLLIN, 0};
+            const timespec stopped{0, 9'900'000};
+            for (;;) {
+                ::kill(parent, SIGSTOP);
+                ::nanosleep(&stopped, nullptr);
+                ::kill(parent, SIGCONT);
+                if (::poll(&done, 1, 0) != 0) break;
+                const timespec running{0, 100'000};
+                ::nanosleep(&running, nullptr);
+            }
+            ::_exit(0);
+        }
+        ::close(done_[0]);
+    }
+    Throttle(const Throttle&) = delete;
+    Throttle& operator=(const Throttle&) = delete;
+    ~Throttle() {
+        ::close(done_[1]);
+        if (child_ > 0)
+            while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+
+private:
+    int done_[2] = {-1, -1};
+    pid_t child_ = -1;
 };
 
 struct Machine {
@@ -101,15 +163,25 @@ void report(const char* design, zep::GameServices services) {
     std::printf("  points/s %8.0f\n", 1.0 / pass);
 }
 
-void reportPaced(const char* design, zep::Keyboard& keys, zep::Clock& clock) {
+// Tunes the pace by `cpu`, `throttled` or not, prints what it measured and set, then the figures.
+void reportPaced(const char* design, zep::Keyboard& keys, zep::Clock& clock, zep::CpuClock& cpu,
+                 bool throttled = false) {
     Machine machine;
     zep::SpinningWork work;
-    zep::SteadyStopwatch stopwatch;
     zep::PacedClock calibrationClock(clock, work);
     zep::PacedKeyboard keyboard(keys, work);
     const zep::GameServices services = machine.services(keyboard, clock, calibrationClock);
-    zep::tunePace(stopwatch, calibrationClock, keyboard, services);
-    std::printf("(%s: busy work per reading %u units, per poll %u units)\n", design,
+    zep::PaceTuning tuning;
+    {
+        const std::optional<Throttle> throttle =
+            throttled ? std::make_optional<Throttle>() : std::nullopt;
+        tuning = zep::tunePace(cpu, work, calibrationClock, keyboard, services);
+    }
+    std::printf("(%s: unit %.3f ns, bare reading %.0f ns, bare inner pass %.0f ns", design,
+                tuning.unit, tuning.reading, tuning.innerPass);
+    if (tuning.stalled != nullptr)
+        std::printf("; %s stayed beyond what a machine can cost: fixed ballast", tuning.stalled);
+    std::printf("; busy work per reading %u units, per poll %u units)\n",
                 calibrationClock.ballast(), keyboard.ballast());
     report(design, services);
 }
@@ -125,14 +197,22 @@ int main() {
     zep::TerminalKeyboard terminalKeys(terminal.slave());
     zep::SystemClock clock;
 
+    zep::ThreadCpuClock cpu;
+    WallClock wall;
     Machine bare;
     report("no busy work", bare.services(terminalKeys, clock, clock));
-    reportPaced("paced (the game)", terminalKeys, clock);
+    reportPaced("paced (the game)", terminalKeys, clock, cpu);
+    reportPaced("stopped 99%, thread CPU time", terminalKeys, clock, cpu, true);
+    reportPaced("stopped 99%, wall clock", terminalKeys, clock, wall, true);
+    zep::fakes::StallingCpuClock nowAndThen(cpu, {.stall = 1e6, .period = 7});
+    reportPaced("CPU clock stalls now and then", terminalKeys, clock, nowAndThen);
+    zep::fakes::StallingCpuClock always(cpu, {.stall = 1e6});
+    reportPaced("CPU clock stalls every round", terminalKeys, clock, always);
 
     TwiceTheClock slowClock(clock);
     TwiceTheKeyboard slowKeys(terminalKeys);
     Machine slowBare;
     report("system calls x2, no busy work", slowBare.services(slowKeys, slowClock, slowClock));
-    reportPaced("system calls x2, paced", slowKeys, slowClock);
+    reportPaced("system calls x2, paced", slowKeys, slowClock, cpu);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
+#include "system/ThreadCpuClock.hpp"
 #include "system/WriteAll.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/LocaleCharset.hpp"
@@ -61,11 +62,12 @@ int play(const zep::PlayOptions& options) {
     zep::GameServices services{screen, keyboard, *speaker, clock,
                                random, records,  trap,     calibrationClock};
     // The banner comes first; then the sound device opens on its own thread and the pace is
-    // measured, while the title waits for its key.
-    zep::SteadyStopwatch stopwatch;
+    // measured, while the title waits for its key. The tuning counts the processor time of this
+    // thread, the one that plays, which neither the sound's start nor a busy machine inflates.
+    zep::ThreadCpuClock cpuClock;
     keyboard.tuneAtFirstWait([&] {
         speaker->openDevice();
-        zep::tunePace(stopwatch, calibrationClock, keyboard, services);
+        zep::tunePace(cpuClock, busyWork, calibrationClock, keyboard, services);
     });
     std::string lastWords;
     const zep::ProgramEnvironment environment{

@@ -16,18 +16,6 @@ public:
     virtual Single secondsSinceMidnight() = 0;
 };
 
-// Elapsed time for measuring what a piece of work costs: nanoseconds from an arbitrary origin,
-// never going back. The pace is tuned with it at program start; the game never reads it.
-class Stopwatch {
-public:
-    Stopwatch() = default;
-    Stopwatch(const Stopwatch&) = delete;
-    Stopwatch& operator=(const Stopwatch&) = delete;
-    virtual ~Stopwatch() = default;
-
-    virtual double nanoseconds() = 0;
-};
-
 // The reading for a time of day: ((h*60+m)*60+s)*100+c hundredths, divided by 100 in double
 // precision and rounded to single precision.
 Single secondsFromTimeOfDay(int hours, int minutes, int seconds, int hundredths) noexcept;

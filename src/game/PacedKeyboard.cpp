@@ -4,14 +4,12 @@
 
 namespace zep {
 
-void PacedKeyboard::tune(Stopwatch& stopwatch, const std::function<void()>& innerPass,
-                         double nanoseconds) {
-    constexpr int kPasses = 4000;
-    ballast_ = 0;
+void PacedKeyboard::measureBare(const std::function<void()>& measurement) {
+    const std::uint32_t ballast = std::exchange(ballast_, 0);
     keeping_ = true;
-    const double bare = nanosecondsPerCall(stopwatch, kPasses, innerPass);
+    measurement();
     keeping_ = false;
-    ballast_ = ballastFor(nanoseconds, bare, nanosecondsPerUnit(stopwatch, work_));
+    ballast_ = ballast;
 }
 
 Text PacedKeyboard::pollKey() {

@@ -4,14 +4,13 @@
 #include <deque>
 #include <functional>
 
-#include "core/Clock.hpp"
 #include "core/Keyboard.hpp"
 #include "game/BusyWork.hpp"
 
 namespace zep {
 
 // The keyboard of the inner pass. A key poll is a read() of the terminal, whose cost follows the
-// machine's system calls; this keyboard adds a measured amount of busy work to every poll,
+// machine's system calls; this keyboard adds a tuned amount of busy work to every poll,
 // tuned once, so that an inner pass costs the same on every machine.
 class PacedKeyboard final : public Keyboard {
 public:
@@ -21,10 +20,11 @@ public:
     // screen is then shown before the program spends time measuring.
     void tuneAtFirstWait(std::function<void()> tuning) { pendingTuning_ = std::move(tuning); }
 
-    // Measures `innerPass` (which polls this keyboard) without busy work and sets the busy work
-    // per poll so that a pass costs `nanoseconds`. Keys that arrive meanwhile are kept for the
-    // polls after it; the pass itself sees none.
-    void tune(Stopwatch& stopwatch, const std::function<void()>& innerPass, double nanoseconds);
+    // Runs `measurement`, whose inner passes poll this keyboard, without busy work. Keys that
+    // arrive meanwhile are kept for the polls after it; the measured polls see none.
+    void measureBare(const std::function<void()>& measurement);
+    // The units of busy work per poll.
+    void setBallast(std::uint32_t units) noexcept { ballast_ = units; }
     [[nodiscard]] std::uint32_t ballast() const noexcept { return ballast_; }
 
     Text pollKey() override;

@@ -9,7 +9,7 @@ namespace zep {
 inline constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 
 // Nanoseconds of monotonic time, which no change of the time of day moves: the sound's timers
-// and the pace's stopwatch run on it so that they never disturb the clock the game reads.
+// run on it so that they never disturb the clock the game reads.
 inline std::uint64_t monotonicNow() noexcept {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

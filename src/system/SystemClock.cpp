@@ -5,8 +5,6 @@
 
 #include <ctime>
 
-#include "system/MonotonicTime.hpp"
-
 namespace zep {
 
 namespace {
@@ -35,10 +33,6 @@ Single SystemClock::secondsSinceMidnight() {
     syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts);
     const auto utcSeconds = static_cast<std::int64_t>(ts.tv_sec);
     return readingAt(utcSeconds, ts.tv_nsec, utcOffsetAt(utcSeconds));
-}
-
-double SteadyStopwatch::nanoseconds() {
-    return static_cast<double>(monotonicNow());
 }
 
 Single SystemClock::readingAt(std::int64_t utcSeconds, std::int64_t nanoseconds,

@@ -25,10 +25,4 @@ private:
     std::int64_t utcOffset_ = 0;
 };
 
-// The operating system's monotonic clock, which no change of the time of day moves.
-class SteadyStopwatch final : public Stopwatch {
-public:
-    double nanoseconds() override;
-};
-
 }  // namespace zep
