@@ -257,8 +257,7 @@ TEST_F(InterruptedRecordWrite, SigtermDuringTheWriteOfANamedFileLeavesNothing) {
                          SIGTERM, ".rekord.dat.");
     EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
     EXPECT_EQ(listing(directory_), "");
-    EXPECT_TRUE(tmux_->hasSetting("icanon"));
-    EXPECT_TRUE(tmux_->cursorVisible());
+    expectTerminalRestored(*tmux_);
 }
 
 // The unnamed file is given its name, and the game is held right after the call that made it,

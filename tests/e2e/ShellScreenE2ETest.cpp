@@ -101,13 +101,11 @@ protected:
 
     // The shell's screen as before the start, cursor and scroll-back included.
     void expectTheShellsScreenBack() const {
-        EXPECT_FALSE(tmux_->alternateScreen());
+        expectTerminalRestored(*tmux_);
         const ShellView after = view();
         EXPECT_EQ(after.text, before_.text);
         EXPECT_EQ(after.cursor, before_.cursor);
         EXPECT_EQ(after.history, before_.history);
-        EXPECT_TRUE(tmux_->cursorVisible());
-        EXPECT_TRUE(tmux_->hasSetting("icanon"));
     }
 
     // What the game wrote to the terminal from its start to its end.
