@@ -15,6 +15,20 @@ namespace {
 
 using std::chrono::seconds;
 
+// A sanitizer's runtime in the game opens descriptors of its own (to check memory, to report),
+// which a limit of four does not leave it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 class LimitsE2E : public TmuxTest {
 protected:
     // The limit is set in a subshell of the game's own, so the wrapper shell can still record
@@ -25,6 +39,7 @@ protected:
 // Four descriptors leave none for the pipe that wakes the wait for a resize: the wait looks
 // for one on a timer instead, and still sees the window grow again.
 TEST_F(LimitsE2E, WithoutDescriptorsToSpareTheTooSmallWaitStillSeesTheResize) {
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
     runUnder("ulimit -n 4");
     ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
     tmux_->resize(60, 20);
