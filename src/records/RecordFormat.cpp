@@ -195,10 +195,15 @@ std::string withoutBlanks(std::string_view text) {
     return out;
 }
 
+// Passes over a sign at text[i], if there is one; whether it is a minus.
+bool readSign(std::string_view text, std::size_t& i) {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+    return false;
+}
+
 // Reads the digits of an exponent, saturating far beyond the double range.
 std::int64_t exponentOf(std::string_view text, std::size_t& i) {
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const bool negative = readSign(text, i);
     std::int64_t value = 0;
     for (; i < text.size() && isDigit(text[i]); ++i) {
         if (value < kExponentCap) value = value * 10 + (text[i] - '0');
@@ -210,45 +215,60 @@ bool isExponentLetter(char c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-// Parses sign, digits with at most one point and an optional E or D exponent; stops at the
-// first character that cannot continue the number. No number at the start gives zero.
-Decimal decimalOf(std::string_view text) {
-    Decimal d;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
-    bool point = false;
+// Where the point stands among the digits that `readDigits` kept.
+struct PointPlace {
     bool anyDigit = false;
     std::int64_t beforePoint = 0;  // significant digits before the point, for the scale
     std::int64_t leadingZerosAfterPoint = 0;
+};
+
+// Reads digits with at most one point from text[i] on, keeping the significant ones (leading
+// zeros dropped) in `digits`; stops at the first character that cannot continue them.
+PointPlace readDigits(std::string_view text, std::size_t& i, std::string& digits) {
+    PointPlace place;
+    bool point = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.' && !point) {
             point = true;
         } else if (isDigit(c)) {
-            anyDigit = true;
-            if (d.digits.empty() && c == '0') {
-                if (point) ++leadingZerosAfterPoint;
+            place.anyDigit = true;
+            if (digits.empty() && c == '0') {
+                if (point) ++place.leadingZerosAfterPoint;
                 continue;
             }
-            d.digits.push_back(c);
-            if (!point) ++beforePoint;
+            digits.push_back(c);
+            if (!point) ++place.beforePoint;
         } else {
             break;
         }
     }
-    if (!anyDigit) return Decimal{};
-    std::int64_t exponent = 0;
-    if (i < text.size() && isExponentLetter(text[i])) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        // A letter without exponent digits ends the number before it.
-        if (j < text.size() && isDigit(text[j])) {
-            ++i;
-            exponent = exponentOf(text, i);
-        }
-    }
+    return place;
+}
+
+// Reads an E or D exponent at text[i]; none is 0. A letter without exponent digits ends the
+// number before it.
+std::int64_t readExponent(std::string_view text, std::size_t& i) {
+    if (i >= text.size() || !isExponentLetter(text[i])) return 0;
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j >= text.size() || !isDigit(text[j])) return 0;
+    ++i;
+    return exponentOf(text, i);
+}
+
+// Parses sign, digits with at most one point and an optional E or D exponent; stops at the
+// first character that cannot continue the number. No number at the start gives zero.
+Decimal decimalOf(std::string_view text) {
+    Decimal d;
+    std::size_t i = 0;
+    d.negative = readSign(text, i);
+    const PointPlace place = readDigits(text, i, d.digits);
+    if (!place.anyDigit) return Decimal{};
+    const std::int64_t exponent = readExponent(text, i);
     d.digits.erase(d.digits.find_last_not_of('0') + 1);
-    d.scale = exponent + (beforePoint > 0 ? beforePoint : -leadingZerosAfterPoint);
+    d.scale =
+        exponent + (place.beforePoint > 0 ? place.beforePoint : -place.leadingZerosAfterPoint);
     return d;
 }
 

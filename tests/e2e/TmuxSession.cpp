@@ -119,8 +119,8 @@ std::vector<std::pair<std::string, std::string>> withLocale(
 
 // --- SGR parsing of a capture ---
 
-// Applies one SGR sequence's parameters; 38/48 with a palette index keep the 16 basic colours.
-void applySgr(std::string_view params, CapturedCell& pen) {
+// The numbers of an SGR sequence's parameters; an empty one is 0.
+std::vector<int> sgrValues(std::string_view params) {
     std::vector<int> values;
     int current = 0;
     bool any = false;
@@ -135,35 +135,51 @@ void applySgr(std::string_view params, CapturedCell& pen) {
         }
     }
     values.push_back(any ? current : 0);
+    return values;
+}
 
+// 38 or 48 at values[i], with the colour after it: a palette index keeps the 16 basic colours.
+// Returns how many of the values after it the colour took.
+std::size_t applyExtendedColour(const std::vector<int>& values, std::size_t i, CapturedCell& pen) {
+    if (i + 1 >= values.size()) return 0;
+    const bool foreground = values[i] == 38;
+    if (values[i + 1] == 5 && i + 2 < values.size()) {
+        const int index = values[i + 2];
+        if (index < 16) {
+            const int base = foreground ? (index < 8 ? 30 : 82) : (index < 8 ? 40 : 92);
+            (foreground ? pen.foreground : pen.background) = base + index;
+        }
+        return 2;
+    }
+    return values[i + 1] == 2 ? 4 : 0;
+}
+
+void applySgrValue(int v, CapturedCell& pen) {
+    if (v == 0) {
+        pen = CapturedCell{};
+    } else if (v == 1) {
+        pen.bold = true;
+    } else if (v == 22) {
+        pen.bold = false;
+    } else if (v == 5) {
+        pen.blink = true;
+    } else if (v == 25) {
+        pen.blink = false;
+    } else if ((v >= 30 && v <= 37) || v == 39 || (v >= 90 && v <= 97)) {
+        pen.foreground = v;
+    } else if ((v >= 40 && v <= 47) || v == 49 || (v >= 100 && v <= 107)) {
+        pen.background = v;
+    }
+}
+
+// Applies one SGR sequence's parameters.
+void applySgr(std::string_view params, CapturedCell& pen) {
+    const std::vector<int> values = sgrValues(params);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const int v = values[i];
-        if (v == 0) {
-            pen = CapturedCell{};
-        } else if (v == 1) {
-            pen.bold = true;
-        } else if (v == 22) {
-            pen.bold = false;
-        } else if (v == 5) {
-            pen.blink = true;
-        } else if (v == 25) {
-            pen.blink = false;
-        } else if ((v >= 30 && v <= 37) || v == 39 || (v >= 90 && v <= 97)) {
-            pen.foreground = v;
-        } else if ((v >= 40 && v <= 47) || v == 49 || (v >= 100 && v <= 107)) {
-            pen.background = v;
-        } else if ((v == 38 || v == 48) && i + 1 < values.size()) {
-            const bool foreground = v == 38;
-            if (values[i + 1] == 5 && i + 2 < values.size()) {
-                const int index = values[i + 2];
-                if (index < 16) {
-                    const int base = foreground ? (index < 8 ? 30 : 82) : (index < 8 ? 40 : 92);
-                    (foreground ? pen.foreground : pen.background) = base + index;
-                }
-                i += 2;
-            } else if (values[i + 1] == 2) {
-                i += 4;
-            }
+        if (values[i] == 38 || values[i] == 48) {
+            i += applyExtendedColour(values, i, pen);
+        } else {
+            applySgrValue(values[i], pen);
         }
     }
 }

@@ -57,25 +57,35 @@ public:
 private:
     void take(unsigned char c) {
         if (!sequence_.empty()) {
-            sequence_ += static_cast<char>(c);
-            if (sequence_.size() == 2 && c != '[') {
-                problem("unknown escape");
-            } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
-                runCsi();
-            } else if (sequence_.size() > 32) {
-                problem("runaway sequence");
-            }
-            return;
-        }
-        if (!glyph_.empty() && (c & 0xC0) == 0x80) {
+            continueSequence(c);
+        } else if (!glyph_.empty() && (c & 0xC0) == 0x80) {
             glyph_ += static_cast<char>(c);
             if (glyph_.size() == glyphLength_) putGlyph();
-            return;
+        } else {
+            if (!glyph_.empty()) problem("cut UTF-8 sequence");
+            if (c == 0x1B) {
+                sequence_ = "\x1b";
+            } else if (c < 0x20 || c == 0x7F) {
+                runControl(c);
+            } else {
+                startGlyph(c);
+            }
         }
-        if (!glyph_.empty()) problem("cut UTF-8 sequence");
-        if (c == 0x1B) {
-            sequence_ = "\x1b";
-        } else if (c == '\r') {
+    }
+
+    void continueSequence(unsigned char c) {
+        sequence_ += static_cast<char>(c);
+        if (sequence_.size() == 2 && c != '[') {
+            problem("unknown escape");
+        } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+            runCsi();
+        } else if (sequence_.size() > 32) {
+            problem("runaway sequence");
+        }
+    }
+
+    void runControl(unsigned char c) {
+        if (c == '\r') {
             column_ = 1;
         } else if (c == '\n') {
             if (row_ == rows_) problem("line feed on the last row scrolls");
@@ -84,14 +94,16 @@ private:
             column_ = std::max(column_ - 1, 1);
         } else if (c == '\a') {
             ++beeps_;
-        } else if (c < 0x20 || c == 0x7F) {
-            problem("control byte " + std::to_string(c));
         } else {
-            glyph_ = std::string(1, static_cast<char>(c));
-            glyphLength_ = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            if (c >= 0x80 && c < 0xC0) problem("stray continuation byte");
-            if (glyphLength_ == 1) putGlyph();
+            problem("control byte " + std::to_string(c));
         }
+    }
+
+    void startGlyph(unsigned char c) {
+        glyph_ = std::string(1, static_cast<char>(c));
+        glyphLength_ = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (c >= 0x80 && c < 0xC0) problem("stray continuation byte");
+        if (glyphLength_ == 1) putGlyph();
     }
 
     [[nodiscard]] std::size_t indexOf(int row, int column) const {
@@ -130,7 +142,6 @@ private:
         sequence_.clear();
         const bool privateMode = !body.empty() && body[0] == '?';
         const std::vector<int> n = numbers(privateMode ? body.substr(1) : body);
-        const int count = std::max(n[0], 1);
         if (privateMode && (final == 'h' || final == 'l')) {
             if (n[0] == 25) cursorVisible_ = final == 'h';
             if (n[0] == 7) autowrap_ = final == 'h';
@@ -138,26 +149,41 @@ private:
             cursorStyle_ = n[0];
         } else if (privateMode) {
             problem("unknown private sequence " + body + final);
-        } else if (final == 'H') {
-            row_ = std::clamp(count, 1, rows_);
-            column_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, columns_);
-        } else if (final == 'A') {
-            row_ = std::max(row_ - count, 1);
-        } else if (final == 'B') {
-            row_ = std::min(row_ + count, rows_);
-        } else if (final == 'C') {
-            column_ = std::min(column_ + count, columns_);
-        } else if (final == 'D') {
-            column_ = std::max(column_ - count, 1);
-        } else if (final == 'G') {
-            column_ = std::clamp(count, 1, columns_);
         } else if (final == 'J' && n[0] == 2) {
             for (auto& cell : cells_)
                 cell = Cell{" ", pen_.foreground, pen_.background, false, false};
         } else if (final == 'm') {
             applySgr(n);
-        } else {
+        } else if (!moveCursor(final, n)) {
             problem("unknown sequence " + body + final);
+        }
+    }
+
+    // The cursor moves: CUP, CUU, CUD, CUF, CUB and CHA; false for any other final byte.
+    bool moveCursor(char final, const std::vector<int>& n) {
+        const int count = std::max(n[0], 1);
+        switch (final) {
+            case 'H':
+                row_ = std::clamp(count, 1, rows_);
+                column_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, columns_);
+                return true;
+            case 'A':
+                row_ = std::max(row_ - count, 1);
+                return true;
+            case 'B':
+                row_ = std::min(row_ + count, rows_);
+                return true;
+            case 'C':
+                column_ = std::min(column_ + count, columns_);
+                return true;
+            case 'D':
+                column_ = std::max(column_ - count, 1);
+                return true;
+            case 'G':
+                column_ = std::clamp(count, 1, columns_);
+                return true;
+            default:
+                return false;
         }
     }
 

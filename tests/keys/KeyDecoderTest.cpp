@@ -45,6 +45,7 @@ struct Case {
     Keys keys;
 };
 
+// NOLINTNEXTLINE(readability-function-size): a table of cases, one a line, is long by nature
 const std::vector<Case>& sequenceCases() {
     // One case a line: packed byte literals would be hard to read.
     // clang-format off
