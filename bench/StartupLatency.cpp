@@ -90,18 +90,8 @@ zep::bench::PtyVariables pulseWithoutServer(const fs::path& directory) {
         {"DISPLAY", ""}};
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    std::vector<std::string> game{ZEP_GAME_PATH};
-    if (argc > 2) game.assign(argv + 2, argv + argc);
-    // Each start runs in the bench's directory.
-    game.front() = fs::absolute(game.front()).string();
-    // The game starts in a directory of its own, where it may keep its record file.
-    const fs::path directory = fs::temp_directory_path() / "zep-startup-bench";
-    fs::create_directories(directory);
-
+// The bare start and the game's starts, each timed to its own last text.
+std::vector<Case> startCases(const std::vector<std::string>& game, const fs::path& directory) {
     // The banner's last line ends in 17 hyphens.
     const std::string banner(17, '-');
     std::vector<std::string> silent = game;
@@ -122,18 +112,10 @@ int main(int argc, char* argv[]) {
     } else {
         std::printf("(ALSA's pulse plugin is not installed: libasound2-plugins)\n");
     }
-    for (int start = 0; start < starts; ++start) {
-        for (Case& each : cases) {
-            if (!startOnce(each, directory)) {
-                std::fprintf(stderr, "%s: the program did not show its output\n",
-                             each.label.c_str());
-                fs::remove_all(directory);
-                return 1;
-            }
-        }
-    }
-    fs::remove_all(directory);
+    return cases;
+}
 
+void report(const std::vector<Case>& cases, const std::vector<std::string>& game, int starts) {
     std::string command;
     for (const std::string& word : game)
         command += (command.empty() ? "" : " ") + word;
@@ -152,5 +134,32 @@ int main(int argc, char* argv[]) {
         }
         std::printf(" %6ld KiB (%.2f MiB)\n", peak, static_cast<double>(peak) / 1024.0);
     }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    std::vector<std::string> game{ZEP_GAME_PATH};
+    if (argc > 2) game.assign(argv + 2, argv + argc);
+    // Each start runs in the bench's directory.
+    game.front() = fs::absolute(game.front()).string();
+    // The game starts in a directory of its own, where it may keep its record file.
+    const fs::path directory = fs::temp_directory_path() / "zep-startup-bench";
+    fs::create_directories(directory);
+
+    std::vector<Case> cases = startCases(game, directory);
+    for (int start = 0; start < starts; ++start) {
+        for (Case& each : cases) {
+            if (!startOnce(each, directory)) {
+                std::fprintf(stderr, "%s: the program did not show its output\n",
+                             each.label.c_str());
+                fs::remove_all(directory);
+                return 1;
+            }
+        }
+    }
+    fs::remove_all(directory);
+    report(cases, game, starts);
     return 0;
 }
