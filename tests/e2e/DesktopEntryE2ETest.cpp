@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/GameInTmux.hpp"
@@ -23,6 +24,34 @@ namespace {
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
+// A string value's escape \s, \n, \t or \r undone; any other character stands for itself.
+char unescapedCharacter(char escaped) {
+    switch (escaped) {
+        case 's':
+            return ' ';
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        case 'r':
+            return '\r';
+        default:
+            return escaped;
+    }
+}
+
+std::string unescaped(std::string_view text) {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            value += text[i];
+            continue;
+        }
+        value += unescapedCharacter(text[++i]);
+    }
+    return value;
+}
+
 // The value of the key `Exec` in the group [Desktop Entry], with the escapes every string value
 // may hold (\s, \n, \t, \r, \\) undone.
 std::string execValue(const fs::path& entry) {
@@ -31,23 +60,37 @@ std::string execValue(const fs::path& entry) {
     std::string group;
     while (std::getline(in, line)) {
         if (line.starts_with('[')) group = line;
-        if (group != "[Desktop Entry]" || !line.starts_with("Exec=")) continue;
-        std::string value;
-        for (std::size_t i = 5; i < line.size(); ++i) {
-            if (line[i] != '\\' || i + 1 == line.size()) {
-                value += line[i];
-                continue;
-            }
-            const char escaped = line[++i];
-            value += escaped == 's'   ? ' '
-                     : escaped == 'n' ? '\n'
-                     : escaped == 't' ? '\t'
-                     : escaped == 'r' ? '\r'
-                                      : escaped;
+        if (group == "[Desktop Entry]" && line.starts_with("Exec=")) {
+            return unescaped(std::string_view(line).substr(5));
         }
-        return value;
     }
     return {};
+}
+
+// An argument in double quotes from exec[i], its opening quote, to past its closing quote.
+std::string quotedArgument(std::string_view exec, std::size_t& i) {
+    std::string argument;
+    for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size() &&
+            std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos)
+            ++i;
+        argument += exec[i];
+    }
+    ++i;  // the closing quote
+    return argument;
+}
+
+// An argument without quotes, up to the next space: %% is a percent sign, a field code goes.
+std::string plainArgument(std::string_view exec, std::size_t& i) {
+    std::string argument;
+    for (; i < exec.size() && exec[i] != ' '; ++i) {
+        if (exec[i] != '%') {
+            argument += exec[i];
+        } else if (++i < exec.size() && exec[i] == '%') {
+            argument += '%';
+        }
+    }
+    return argument;
 }
 
 // The program and its arguments in an Exec value: split at spaces, an argument in double quotes
@@ -59,28 +102,11 @@ std::vector<std::string> execArguments(std::string_view exec) {
     while (i < exec.size()) {
         if (exec[i] == ' ') {
             ++i;
-            continue;
+        } else if (exec[i] == '"') {
+            arguments.push_back(quotedArgument(exec, i));
+        } else if (std::string argument = plainArgument(exec, i); !argument.empty()) {
+            arguments.push_back(std::move(argument));  // a field code alone is none
         }
-        std::string argument;
-        if (exec[i] == '"') {
-            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
-                if (exec[i] == '\\' && i + 1 < exec.size() &&
-                    std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos)
-                    ++i;
-                argument += exec[i];
-            }
-            ++i;  // the closing quote
-        } else {
-            for (; i < exec.size() && exec[i] != ' '; ++i) {
-                if (exec[i] != '%') {
-                    argument += exec[i];
-                } else if (++i < exec.size() && exec[i] == '%') {
-                    argument += '%';
-                }
-            }
-            if (argument.empty()) continue;  // a field code alone
-        }
-        arguments.push_back(argument);
     }
     return arguments;
 }
