@@ -36,21 +36,25 @@ struct ShellView {
     int history = 0;
 };
 
+// The frame's glyph at a cell outside the field, or a blank off the frame.
+std::string frameGlyphAt(int row, int column) {
+    if (row == kTop && column == kLeft) return "┌";
+    if (row == kTop && column == kRight) return "┐";
+    if (row == kBottom && column == kLeft) return "└";
+    if (row == kBottom && column == kRight) return "┘";
+    const bool rule = (row == kTop || row == kBottom) && column > kLeft && column < kRight;
+    const bool side = (column == kLeft || column == kRight) && row > kTop && row < kBottom;
+    if (rule) return "─";
+    if (side) return "│";
+    return " ";
+}
+
 // Whether every cell outside the field is a blank or the frame's, the frame whole.
 ::testing::AssertionResult framedWithNothingAround(const CapturedScreen& screen) {
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
             if (row > kTop && row < kBottom && column > kLeft && column < kRight) continue;
-            const bool rule = (row == kTop || row == kBottom) && column > kLeft && column < kRight;
-            const bool side = (column == kLeft || column == kRight) && row > kTop && row < kBottom;
-            std::string expected = " ";
-            if (rule) expected = "─";
-            if (side) expected = "│";
-            if (row == kTop && column == kLeft) expected = "┌";
-            if (row == kTop && column == kRight) expected = "┐";
-            if (row == kBottom && column == kLeft) expected = "└";
-            if (row == kBottom && column == kRight) expected = "┘";
-            if (screen.at(row, column).glyph != expected) {
+            if (screen.at(row, column).glyph != frameGlyphAt(row, column)) {
                 return ::testing::AssertionFailure()
                        << "cell " << row << "," << column << " shows '"
                        << screen.at(row, column).glyph << "'\n"

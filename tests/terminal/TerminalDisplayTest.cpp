@@ -525,6 +525,31 @@ TEST(FieldLayout, TheFieldStandsInTheMiddleFramedWhereTheFrameFits) {
     }
 }
 
+// The glyphs of a frame: its top-left corner, its rules and its sides.
+struct FrameGlyphs {
+    const char* corner;
+    const char* horizontal;
+    const char* vertical;
+};
+
+// What a backdrop shows at a cell: a blank, or where the field is framed the frame's rule, side
+// or corner; the corners but the top-left one are taken as `shown` here and checked apart.
+std::string backdropGlyphAt(const FieldLayout& layout, const FrameGlyphs& frame, int row,
+                            int column, const std::string& shown) {
+    const int top = layout.rowOffset;
+    const int bottom = top + kScreenRows + 1;
+    const int left = layout.columnOffset;
+    const int right = left + kScreenColumns + 1;
+    const bool onRule = (row == top || row == bottom) && column > left && column < right;
+    const bool onSide = (column == left || column == right) && row > top && row < bottom;
+    const bool corner = (row == top || row == bottom) && (column == left || column == right);
+    std::string expected = " ";
+    if (layout.framed && onRule) expected = frame.horizontal;
+    if (layout.framed && onSide) expected = frame.vertical;
+    if (layout.framed && corner) expected = row == top && column == left ? frame.corner : shown;
+    return expected;
+}
+
 // The frame's glyphs at the field's edge, dim, and every other cell a blank in the terminal's
 // own colours, the field's too (the painter draws it next).
 TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
@@ -532,13 +557,11 @@ TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
         GlyphSet glyphs;
         int columns;
         int rows;
-        const char* corner;  // top left
-        const char* horizontal;
-        const char* vertical;
+        FrameGlyphs frame;
     };
-    for (const Case& c : {Case{GlyphSet::Unicode, 100, 30, "┌", "─", "│"},
-                          Case{GlyphSet::Ascii, 82, 27, "+", "-", "|"},
-                          Case{GlyphSet::Unicode, 81, 26, nullptr, nullptr, nullptr}}) {
+    for (const Case& c : {Case{GlyphSet::Unicode, 100, 30, {"┌", "─", "│"}},
+                          Case{GlyphSet::Ascii, 82, 27, {"+", "-", "|"}},
+                          Case{GlyphSet::Unicode, 81, 26, {nullptr, nullptr, nullptr}}}) {
         const FieldLayout layout = layoutOfWindow(c.columns, c.rows);
         MiniTerminal terminal(c.rows, c.columns);
         terminal.feed("\x1b[?7l\x1b[0;31;44m");
@@ -551,17 +574,8 @@ TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
         for (int row = 1; row <= c.rows; ++row) {
             for (int column = 1; column <= c.columns; ++column) {
                 const MiniTerminal::Cell& cell = terminal.at(row, column);
-                const bool onRule =
-                    (row == top || row == bottom) && column > left && column < right;
-                const bool onSide =
-                    (column == left || column == right) && row > top && row < bottom;
-                const bool corner =
-                    (row == top || row == bottom) && (column == left || column == right);
-                std::string expected = " ";
-                if (layout.framed && onRule) expected = c.horizontal;
-                if (layout.framed && onSide) expected = c.vertical;
-                if (layout.framed && corner)
-                    expected = row == top && column == left ? c.corner : cell.glyph;
+                const std::string expected =
+                    backdropGlyphAt(layout, c.frame, row, column, cell.glyph);
                 ASSERT_EQ(cell.glyph, expected) << row << "," << column;
                 ASSERT_EQ(cell.background, 49) << row << "," << column;
                 ASSERT_EQ(cell.dim, expected != " ") << row << "," << column;
