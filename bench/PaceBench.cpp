@@ -177,8 +177,10 @@ void reportPaced(const char* design, zep::Keyboard& keys, zep::Clock& clock, zep
             throttled ? std::make_optional<Throttle>() : std::nullopt;
         tuning = zep::tunePace(cpu, work, calibrationClock, keyboard, services);
     }
-    std::printf("(%s: unit %.3f ns, bare reading %.0f ns, bare inner pass %.0f ns", design,
-                tuning.unit, tuning.reading, tuning.innerPass);
+    // A cost after the one that stalled is not measured, and stays 0.
+    std::printf("(%s: unit %.3f ns", design, tuning.unit);
+    if (tuning.reading > 0.0) std::printf(", bare reading %.0f ns", tuning.reading);
+    if (tuning.innerPass > 0.0) std::printf(", bare inner pass %.0f ns", tuning.innerPass);
     if (tuning.stalled != nullptr)
         std::printf("; %s stayed beyond what a machine can cost: fixed ballast", tuning.stalled);
     std::printf("; busy work per reading %u units, per poll %u units)\n",
