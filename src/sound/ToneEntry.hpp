@@ -17,6 +17,10 @@ using Ticks = std::chrono::duration<std::int64_t, std::ratio<kTimerClocksPerTick
 constexpr std::chrono::nanoseconds tickLength(std::int64_t count) noexcept {
     return std::chrono::floor<std::chrono::nanoseconds>(Ticks(count));
 }
+// The same in milliseconds, unrounded.
+constexpr double tickMilliseconds(std::int64_t count) noexcept {
+    return std::chrono::duration<double, std::milli>(Ticks(count)).count();
+}
 
 // One timed piece of sound: the sounding part of a note, or the silence after it.
 struct ToneEntry {

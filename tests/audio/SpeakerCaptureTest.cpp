@@ -50,8 +50,8 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     parts.erase(parts.begin());
     ASSERT_EQ(parts.size(), 4U) << "G, gap, C, gap, and the stream ends";
 
-    constexpr double kSoundingMs = std::chrono::duration<double, std::milli>(Ticks(262)).count();
-    constexpr double kGapMs = std::chrono::duration<double, std::milli>(Ticks(37)).count();
+    constexpr double kSoundingMs = tickMilliseconds(262);
+    constexpr double kGapMs = tickMilliseconds(37);
     const double expectedHz[] = {1193180.0 / 760, 1193180.0 / 1139};
     for (std::size_t note = 0; note < 2; ++note) {
         const Part& sounding = parts[2 * note];
@@ -74,8 +74,7 @@ void expectNotesKeepTheirTime(ToneSpeaker& speaker) {
     const auto start = std::chrono::steady_clock::now();
     speaker.playNote("g");
     speaker.playNote("g");
-    EXPECT_GE(std::chrono::steady_clock::now() - start,
-              std::chrono::nanoseconds(262LL * 2048 * 1'000'000'000 / 1193180));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, tickLength(262));
     speaker.waitUntilIdle();
 }
 
@@ -98,7 +97,7 @@ TEST_F(SpeakerCaptureTest, ADeviceOpenedWhenAskedPlaysOnlyTheNotesAfterThat) {
     ASSERT_EQ(parts.size(), 3U) << "the lead of silence, C and its gap";
     ASSERT_TRUE(parts[1].sounding);
     EXPECT_NEAR(frequencyOf(wave, parts[1]), 1193180.0 / 1139, 0.05);
-    EXPECT_NEAR(millisecondsOf(wave, parts[1]), 262 * 2048 * 1000.0 / 1193180, 2.0);
+    EXPECT_NEAR(millisecondsOf(wave, parts[1]), tickMilliseconds(262), 2.0);
 }
 
 // Without the ALSA library (not installed, or lacking a function) the speaker falls back to

@@ -146,8 +146,8 @@ TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) 
         if (part.sounding) sounding.push_back(part);
     }
     ASSERT_EQ(sounding.size(), 3U) << "G, C and G, each whole";
-    constexpr double kSoundingMs = std::chrono::duration<double, std::milli>(Ticks(262)).count();
-    constexpr double kPeriodMs = std::chrono::duration<double, std::milli>(Ticks(299)).count();
+    constexpr double kSoundingMs = tickMilliseconds(262);
+    constexpr double kPeriodMs = tickMilliseconds(299);
     const double expectedHz[] = {1193180.0 / 760, 1193180.0 / 1139, 1193180.0 / 760};
     for (std::size_t note = 0; note < 3; ++note) {
         const double hz = waves::frequencyOf(wave, sounding[note]);
