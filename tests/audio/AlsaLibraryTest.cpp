@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "audio/AlsaLibrary.hpp"
 #include "audio/AlsaStream.hpp"
 
@@ -10,6 +12,16 @@ namespace {
 // macro of the headers would compile and never resolve).
 TEST(AlsaLibraryTest, TheInstalledLibraryHasEveryFunctionAStreamCalls) {
     EXPECT_TRUE(AlsaLibrary::load("libasound.so.2").has_value());
+}
+
+// ALSA reports a PCM it cannot open on standard error unless told otherwise, which would land
+// on the game's screen.
+TEST(AlsaLibraryTest, TheLibraryWritesNothingOnStandardError) {
+    ::testing::internal::CaptureStderr();
+    const auto stream = AlsaStream::open("zep-no-such-pcm", "libasound.so.2");
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(written, "");
 }
 
 // Without a usable library there is no stream at all, rather than a stream that fails later.
