@@ -14,8 +14,9 @@ TimedToneDevice::~TimedToneDevice() {
     detach();
 }
 
-void TimedToneDevice::attach(SharedTonePlayer& player) {
-    thread_ = std::thread([&player] { run(player); });
+void TimedToneDevice::startTicking() {
+    if (player_ == nullptr || thread_.joinable()) return;
+    thread_ = std::thread([player = player_] { run(*player); });
 }
 
 void TimedToneDevice::detach() noexcept {

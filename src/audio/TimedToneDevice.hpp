@@ -15,7 +15,10 @@ public:
     explicit TimedToneDevice(std::unique_ptr<ToneOutput> output);
     ~TimedToneDevice() override;
 
-    void attach(SharedTonePlayer& player) override;
+    // The timer thread starts with the first note, or when the device is opened, whichever
+    // comes first: a program's start does without it.
+    void attach(SharedTonePlayer& player) override { player_ = &player; }
+    void startTicking() override;
     void detach() noexcept override;
     [[nodiscard]] std::string_view name() const override { return output_->name(); }
 
@@ -23,13 +26,17 @@ public:
     void silence() override { output_->silence(); }
     void cut() override { output_->cut(); }
     void tickPassed() override { output_->tickPassed(); }
-    void openDevice() override { output_->openDevice(); }
+    void openDevice() override {
+        startTicking();
+        output_->openDevice();
+    }
 
 private:
     static void run(SharedTonePlayer& player);
 
     std::unique_ptr<ToneOutput> output_;
-    std::thread thread_;
+    SharedTonePlayer* player_ = nullptr;
+    std::thread thread_;  // started and joined by the game's thread
 };
 
 }  // namespace zep

@@ -8,8 +8,11 @@ namespace zep {
 // A sound output together with the time base that ticks the player feeding it.
 class ToneDevice : public ToneOutput {
 public:
-    // Begins serving the player's ticks, on a thread of the device's own.
+    // The player whose ticks the device serves, on a thread of its own.
     virtual void attach(SharedTonePlayer& player) = 0;
+    // Called by the game's thread whenever it has started the player: a device that starts its
+    // tick source only once it is needed does so here.
+    virtual void startTicking() {}
     // Ends that thread; the player has been closed before.
     virtual void detach() noexcept = 0;
     // Holds the game's thread until the wait is over while the ticks go on.

@@ -28,6 +28,7 @@ void ToneSpeaker::playNote(std::string_view text) {
     // The player's first tick comes only after that first check: otherwise a second note asked
     // for at once would find the first already sounding and wait for its whole sounding part.
     player_.releaseTicks();
+    device_->startTicking();
     if (!done) device_->waitUntil(player_, ToneWait::Foreground);
 }
 
@@ -44,6 +45,7 @@ void ToneSpeaker::queue(const ToneEntry& entry) {
     while (!player_.append(entry)) {
         player_.startIfIdle();
         player_.releaseTicks();
+        device_->startTicking();
         device_->waitUntil(player_, ToneWait::RoomInQueue);
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 
 #include "AlsaFileCapture.hpp"
 #include "AlsaLoaded.hpp"
@@ -36,6 +38,22 @@ TEST_F(SilentSpeakerTest, OpensNoDeviceAndKeepsTheNotesTiming) {
         speaker->playNote("g");
         speaker->waitUntilIdle();
     });
+}
+
+std::size_t threadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// A program's start does without the speaker's timer: its thread comes with the first note.
+TEST(SpeakerTimerTest, StartsWithTheFirstNote) {
+    const std::size_t before = threadsOfThisProcess();
+    const auto speaker = openSilentSpeaker();
+    speaker->reset();
+    EXPECT_EQ(threadsOfThisProcess(), before);
+    speaker->playNote("g");
+    EXPECT_GT(threadsOfThisProcess(), before);
+    speaker->waitUntilIdle();
 }
 
 }  // namespace
