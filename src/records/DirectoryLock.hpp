@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "records/Descriptor.hpp"
@@ -12,8 +13,14 @@ namespace zep {
 // its file system has no locks, nothing is held and the work goes on without.
 class DirectoryLock {
 public:
-    // Waits for the lock as long as another holder keeps it.
-    explicit DirectoryLock(const std::string& directory);
+    // Another game holds the lock for a read and a write of two short lines: milliseconds. A
+    // lock held far longer is no game's turn (anyone who may read the directory can take it),
+    // so the wait for it ends, and the work goes on as where there are no locks.
+    static constexpr std::chrono::milliseconds kPatience{2000};
+
+    // Waits for the lock while another holder keeps it, at most `patience`.
+    explicit DirectoryLock(const std::string& directory,
+                           std::chrono::milliseconds patience = kPatience);
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
     ~DirectoryLock() = default;  // closing the descriptor releases the lock

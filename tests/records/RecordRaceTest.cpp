@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "records/DirectoryLock.hpp"
 #include "records/RecordDirectory.hpp"
 #include "records/RecordFile.hpp"
 
@@ -95,23 +97,20 @@ private:
     int fd_;
 };
 
-// Whether this process waits for a flock on the inode `inode`, as /proc/locks tells.
-bool waitingForLock(ino_t inode) {
-    // "1: -> FLOCK  ADVISORY  WRITE 1234 00:2d:5678 0 EOF"
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number;
-        std::string arrow;
-        std::string kind;
-        std::string advisory;
-        std::string access;
-        pid_t pid = 0;
-        std::string device;
-        fields >> number >> arrow >> kind >> advisory >> access >> pid >> device;
-        const std::string suffix = std::to_string(inode);
-        if (arrow == "->" && kind == "FLOCK" && pid == ::getpid() && device.ends_with(":" + suffix))
-            return true;
+// Whether the thread `tid` of this process sleeps between two asks for a lock that is held:
+// the only sleep on a record's way while nothing fails.
+bool sleepingForLock(pid_t tid) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;  // a running thread reads "running"
+    return (syscall >> number) && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+}
+
+// Waits up to ten seconds for the thread whose id `tid` holds to sleep for the lock.
+bool waitUntilSleepingForLock(const std::atomic<pid_t>& tid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (tid.load() > 0 && sleepingForLock(tid.load())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
@@ -122,15 +121,13 @@ TEST_F(RecordRace, AWriterWaitsForTheLockAndThenReadsTheFileAgain) {
     put("rekord.dat", kEva);
     RecordFile a(path());
     ASSERT_EQ(a.readRecord().bestScore.value(), 250.0F);
-    struct stat directory {};
-    ASSERT_EQ(::stat(dir_.c_str(), &directory), 0);
-
     HeldLock lock(dir_.string());
-    std::thread writer([&] { a.writeRecord("Ann", Single(500.0)); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!waitingForLock(directory.st_ino) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool waited = waitingForLock(directory.st_ino);
+    std::atomic<pid_t> writerTid{0};
+    std::thread writer([&] {
+        writerTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        a.writeRecord("Ann", Single(500.0));
+    });
+    const bool waited = waitUntilSleepingForLock(writerTid);
     put("rekord.new", kBob);
     std::rename(path("rekord.new").c_str(), path().c_str());
     lock.release();
@@ -142,6 +139,27 @@ TEST_F(RecordRace, AWriterWaitsForTheLockAndThenReadsTheFileAgain) {
     const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
+}
+
+// A holder that keeps the lock far beyond a turn (anyone who may read the directory can take
+// it) holds a game at game over only for the patience; a lock let go during the wait is taken.
+TEST_F(RecordRace, TheWaitForTheLockEndsAfterThePatienceOrWhenItIsLetGo) {
+    using std::chrono::milliseconds;
+    HeldLock lock(dir_.string());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DirectoryLock(dir_.string(), milliseconds(50)).held());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(50));
+
+    std::atomic<pid_t> waiterTid{0};
+    std::atomic<bool> taken{false};
+    std::thread waiter([&] {
+        waiterTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        taken = DirectoryLock(dir_.string(), std::chrono::seconds(60)).held();
+    });
+    EXPECT_TRUE(waitUntilSleepingForLock(waiterTid));
+    lock.release();
+    waiter.join();
+    EXPECT_TRUE(taken);
 }
 
 TEST_F(RecordRace, ADirectoryThatCannotBeLockedIsWrittenAllTheSame) {
