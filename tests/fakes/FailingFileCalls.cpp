@@ -9,6 +9,10 @@
 //
 // Every other call goes through unchanged.
 
+// The library stands in for the C library's own functions, so it must not be built against
+// their fortified inline forms (which a fortified build would give `read`).
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -33,7 +37,7 @@ using CloseCall = int (*)(int);
 
 template <typename Call>
 Call following(const char* name) {
-    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));  // NOLINT: the C library's own
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
 
 struct Settings {
@@ -133,7 +137,7 @@ int fail() {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {  // NOLINT: the C library's signature
+int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     if (creates(flags)) {
         std::va_list arguments;
@@ -146,7 +150,7 @@ int open(const char* path, int flags, ...) {  // NOLINT: the C library's signatu
     return opened(next(path, flags, mode), path);
 }
 
-int open64(const char* path, int flags, ...) {  // NOLINT: the C library's signature
+int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
     if (creates(flags)) {
         std::va_list arguments;
@@ -159,7 +163,7 @@ int open64(const char* path, int flags, ...) {  // NOLINT: the C library's signa
     return opened(next(path, flags, mode), path);
 }
 
-int openat(int directory, const char* path, int flags, ...) {  // NOLINT: the C library's
+int openat(int directory, const char* path, int flags, ...) {
     mode_t mode = 0;
     if (creates(flags)) {
         std::va_list arguments;
@@ -178,7 +182,8 @@ ssize_t read(int fd, void* buffer, std::size_t count) {
     return next(fd, buffer, count);
 }
 
-ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size) {  // NOLINT
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name, stood in for
+ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size) {
     if (failsReading(fd)) return fail();
     static const auto next = following<ReadCheckedCall>("__read_chk");
     return next(fd, buffer, count, size);
