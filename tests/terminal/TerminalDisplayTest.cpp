@@ -797,12 +797,18 @@ protected:
             TerminalSession session(slave_, slave_, TerminalCapabilities{});
             session.write("\x1b[1;1Hframe");
             if (moment == Moment::QueueFull) {
-                // Output the terminal does not read, until no more fits.
+                // Output the terminal does not read, until not one byte more fits, and so for a
+                // tenth of a second: the kernel moves queued bytes along a while, making room.
                 const std::string path = "/proc/self/fd/" + std::to_string(slave_);
                 const int quiet = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
                 const std::string block(1024, 'x');
-                while (::write(quiet, block.data(), block.size()) > 0) {
-                }
+                pollfd room{quiet, POLLOUT, 0};
+                do {
+                    while (::write(quiet, block.data(), block.size()) > 0) {
+                    }
+                    while (::write(quiet, "x", 1) > 0) {
+                    }
+                } while (poll(&room, 1, 100) > 0);
             }
             if (moment == Moment::DuringAWrite) {
                 session.write(std::string(std::size_t{1} << 20, 'y'));
