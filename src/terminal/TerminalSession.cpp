@@ -31,8 +31,9 @@ struct SessionState {
     std::atomic<bool> exists{false};
     int inputFd = -1;
     int outputFd = -1;
-    // The output opened a second time, non-blocking, for handlers that must not hang on a
-    // terminal nobody reads; -1 where it cannot be opened.
+    // The output terminal opened a second time, non-blocking, for handlers that must not hang on
+    // a terminal nobody reads; -1 where it cannot be opened, and for any other output (a file
+    // opened again would be written from its start).
     int quietOutputFd = -1;
     bool rawMode = false;
     // Output goes elsewhere (a pipe): the input terminal gets its modes back as well.
@@ -79,9 +80,11 @@ void restoreFromSignal() noexcept {
         const ssize_t written = ::write(fd, bytes.view().data(), bytes.view().size());
         if (written == static_cast<ssize_t>(bytes.view().size())) return;
     }
-    tcflush(fd, TCOFLUSH);
+    // Only a terminal's queue is discarded; a file or pipe keeps every byte, so no sequence is
+    // cut unless the signal came during a write.
+    const bool discarded = tcflush(fd, TCOFLUSH) == 0;
     SignalSafeText<256> again;
-    appendRestore(again, exitLook(true));
+    appendRestore(again, exitLook(cut || discarded));
     writeWithoutBlocking(fd, again.view(), kSignalWriteBudgetMs);
 }
 
@@ -149,7 +152,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     }
     state.inputFd = inputFd;
     state.outputFd = outputFd;
-    state.quietOutputFd = openQuietly(outputFd);
+    state.quietOutputFd = outputIsTerminal_ ? openQuietly(outputFd) : -1;
     state.cursorReset = {};
     state.cursorReset.append(capabilities_.cursor.reset);
     state.enterScreen = {};

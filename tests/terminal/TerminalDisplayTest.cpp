@@ -858,6 +858,30 @@ TEST_F(SignalOnPty, ASignalDuringAWriteCancelsTheSequenceItCut) {
     EXPECT_TRUE(sent.ends_with("\x18\x1b[0m\x1b[?7h\x1b[?25h")) << sent.size();
 }
 
+// Output sent to a file: the restore a signal writes follows what was written, and does not
+// overwrite the file's first bytes.
+TEST_F(TerminalOnPty, ARestoreFromASignalIsAppendedToAFileOutput) {
+    char path[] = "/tmp/zep-session-output-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        TerminalSession session(slave_, file, TerminalCapabilities{});
+        session.write("frame");
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::array<char, 256> buffer{};
+    const ssize_t n = pread(file, buffer.data(), buffer.size(), 0);
+    close(file);
+    EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+              "\x1b[?25l\x1b[?7lframe\x1b[0m\x1b[?7h\x1b[?25h");
+}
+
 TEST_F(TerminalOnPty, SessionOnPipesAssumesEightyByTwentyFive) {
     std::array<int, 2> pipeFds{};
     ASSERT_EQ(pipe(pipeFds.data()), 0);
