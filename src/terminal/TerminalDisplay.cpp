@@ -7,14 +7,9 @@
 #include "terminal/TooSmallNotice.hpp"
 
 namespace zep {
-namespace {
-
-constexpr int kMinimumRows = kScreenRows - 1;
-
-}  // namespace
 
 bool TerminalDisplay::fitsGame(TerminalSize size) noexcept {
-    return size.columns >= kScreenColumns && size.rows >= kMinimumRows;
+    return size.columns >= kScreenColumns && size.rows >= kMinimumWindowRows;
 }
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, GlyphSet glyphs)

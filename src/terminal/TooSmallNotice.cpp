@@ -6,12 +6,6 @@
 #include "terminal/Sequences.hpp"
 
 namespace zep {
-namespace {
-
-// Row 25 shows only the key labels: 24 rows are enough to play.
-constexpr int kMinimumRows = kScreenRows - 1;
-
-}  // namespace
 
 std::vector<std::string> wrapWords(std::string_view text, int width) {
     const auto limit = static_cast<std::size_t>(std::max(width, 1));
@@ -43,8 +37,8 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
 std::string tooSmallNotice(int columns, int rows) {
     const std::string message =
         "zep needs a terminal of at least " + std::to_string(kScreenColumns) + " columns and " +
-        std::to_string(kMinimumRows) + " rows (this one is " + std::to_string(columns) + " x " +
-        std::to_string(rows) + "). Please enlarge it.";
+        std::to_string(kMinimumWindowRows) + " rows (this one is " + std::to_string(columns) +
+        " x " + std::to_string(rows) + "). Please enlarge it.";
     std::vector<std::string> lines = wrapWords(message, columns);
     // What does not fit below is cut: the first lines say what is wrong.
     if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));

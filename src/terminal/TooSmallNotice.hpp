@@ -4,7 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/Screen.hpp"
+
 namespace zep {
+
+// Row 25 shows only the key labels: a window of 24 rows is enough to play.
+inline constexpr int kMinimumWindowRows = kScreenRows - 1;
 
 // The words of `text` in lines of at most `width` characters, broken between words (a word
 // longer than a line is broken where the line ends). Runs of spaces count as one.
