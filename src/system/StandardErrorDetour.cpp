@@ -8,7 +8,8 @@
 namespace zep {
 namespace {
 
-// Both set up before any handler may use them, and only closed after the handlers are gone.
+// Read by the terminal's signal handlers. Set while no detour is in place (the handlers then
+// find -1 or the caller's own standard error), and closed only after the handlers are gone.
 int callersError = -1;
 int detour = -1;
 
