@@ -37,6 +37,7 @@ struct SignalState {
     TerminalModeSteps steps;
     std::atomic<bool> active{false};  // the terminal is in the program's modes
     std::atomic<bool> resized{false};
+    std::atomic<bool> continued{false};  // SIGCONT's handler has run since the last stop began
     WakePipe wake;
     std::array<struct sigaction, NSIG> previous{};
     stack_t previousStack{};
@@ -88,6 +89,7 @@ void setDisposition(int signal, void (*handler)(int), unsigned flags) noexcept {
 // Resuming (after our own stop or a stop from outside): the modes again and a full redraw.
 void onContinue(int /*signal*/) {
     const int savedErrno = errno;
+    state.continued.store(true);
     if (state.active.load()) {
         state.steps.enter();
         noteResize();
@@ -95,9 +97,9 @@ void onContinue(int /*signal*/) {
     errno = savedErrno;
 }
 
-// A stop request: leave the terminal to the shell, stop, and take it back on return. The
-// kernel drops the stop for an orphaned process group, so taking it back does not rely on
-// SIGCONT.
+// A stop request: leave the terminal to the shell, stop, and take it back on return, once: the
+// SIGCONT that ends the stop takes it back in its handler, and where no SIGCONT came (the kernel
+// drops the stop for an orphaned process group) it is taken back here.
 void onStop(int signal) {
     const int savedErrno = errno;
     const bool active = state.active.load();
@@ -107,9 +109,10 @@ void onStop(int signal) {
     sigemptyset(&unblock);
     sigaddset(&unblock, signal);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // the process has a tone thread
+    state.continued.store(false);
     raise(signal);
     setDisposition(signal, onStop, SA_RESTART);
-    if (active) onContinue(SIGCONT);
+    if (active && !state.continued.load()) onContinue(SIGCONT);
     errno = savedErrno;
 }
 

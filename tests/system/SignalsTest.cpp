@@ -148,5 +148,37 @@ TEST(Signals, AResizeOrAContinueIsTakenOnceAndWakesTheDescriptor) {
     EXPECT_EQ(outcome.notes, "still;woken;resized;still;enter;redraw;");
 }
 
+// A stop from the keyboard, then the shell's SIGCONT: the modes are left once and taken once.
+TEST(Signals, AStopAndItsContinueTakeTheModesBackOnce) {
+    std::array<int, 2> pipeEnds{};
+    ASSERT_EQ(::pipe(pipeEnds.data()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A group of its own, whose parent is outside it: not orphaned, so the stop is not dropped.
+        ::setpgid(0, 0);
+        ::close(pipeEnds[0]);
+        notes = pipeEnds[1];
+        ::alarm(10);
+        install();
+        ::raise(SIGTSTP);
+        note("back;");
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    ::kill(child, SIGCONT);
+    std::string got;
+    std::array<char, 256> buffer{};
+    ssize_t count = 0;
+    while ((count = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0)
+        got.append(buffer.data(), static_cast<std::size_t>(count));
+    ::close(pipeEnds[0]);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(got, "leave in handler;enter;back;");
+}
+
 }  // namespace
 }  // namespace zep
