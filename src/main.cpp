@@ -34,11 +34,13 @@
 namespace {
 
 int play(const zep::PlayOptions& options) {
+    // The locale's character set, read once, says both how to draw and how typed text arrives.
+    // It is read before the session takes descriptors of its own, so that even a process with
+    // hardly any left still finds its locale.
+    const std::string charset = zep::charsetOfLocale();
     zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
     // Only the game writes on its screen: the sound library's warnings go to ZEP_LOG, or nowhere.
     session.turnStandardErrorAside(std::getenv("ZEP_LOG"));
-    // The locale's character set, read once, says both how to draw and how typed text arrives.
-    const std::string charset = zep::charsetOfLocale();
     const zep::GlyphSet glyphs =
         options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfCharset(charset);
     zep::TerminalDisplay display(session, glyphs);

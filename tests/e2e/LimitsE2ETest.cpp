@@ -49,6 +49,8 @@ TEST_F(LimitsE2E, WithoutDescriptorsToSpareTheTooSmallWaitStillSeesTheResize) {
     ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
         return screen.contains("ZEP verze 4.0") && !screen.contains("needs a terminal");
     })) << tmux_->capture().text();
+    // The locale was found all the same: the field has its glyphs, not the 7-bit stand-ins.
+    EXPECT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
 }
 
 // No file may grow: the new record's write fails as on a full disk, the report says so, and
