@@ -17,6 +17,11 @@ namespace {
 
 constexpr std::string_view kDecscusrUnderline = sequences::kBlinkingUnderlineCursor.view();
 constexpr std::string_view kDecscusrBlock = sequences::kBlinkingBlockCursor.view();
+
+bool usableScreenSequence(const std::optional<std::string>& sequence) {
+    return sequence && !sequence->empty() && sequence->size() <= kLongestScreenSequence &&
+           sequence->find("$<") == std::string::npos;
+}
 constexpr std::string_view kDecscusrDefault = sequences::kDefaultCursorStyle.view();
 
 CursorShapes decscusrShapes() {
@@ -61,8 +66,11 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
                entry->normalCursor->find(sequences::kConsoleDefaultCursor) != std::string::npos) {
         capabilities.cursor = linuxConsoleShapes();
     }
-    // Both or neither: a terminal must be able to leave the screen it entered.
-    if (entry->enterAlternateScreen && entry->leaveAlternateScreen) {
+    // Both or neither: a terminal must be able to leave the screen it entered. They are sent
+    // as they stand, so a sequence with a padding delay ("$<5>") or one too long to send whole
+    // from a signal handler is not used.
+    if (usableScreenSequence(entry->enterAlternateScreen) &&
+        usableScreenSequence(entry->leaveAlternateScreen)) {
         capabilities.enterAlternateScreen = *entry->enterAlternateScreen;
         capabilities.leaveAlternateScreen = *entry->leaveAlternateScreen;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct TerminalCapabilities {
     std::string enterAlternateScreen;
     std::string leaveAlternateScreen;
 };
+
+// The longest alternate-screen sequence the game takes: the signal handlers send them from
+// buffers of fixed size, and no terminal's is near this long.
+inline constexpr std::size_t kLongestScreenSequence = 63;
 
 // The facts of one terminfo entry that the capabilities are made from.
 struct TerminfoEntry {

@@ -42,8 +42,8 @@ struct SessionState {
     termios raw{};
     SignalSafeText<128> cursorReset;
     // The alternate screen's sequences; empty where the game draws on the shell's screen.
-    SignalSafeText<64> enterScreen;
-    SignalSafeText<64> leaveScreen;
+    SignalSafeText<kLongestScreenSequence + 1> enterScreen;
+    SignalSafeText<kLongestScreenSequence + 1> leaveScreen;
     std::atomic<int> cursorStyle{-1};  // the terminal's own, once it has said; -1 unknown
     std::atomic<bool> shapeChanged{false};
     std::atomic<bool> awaitingReply{false};

@@ -36,6 +36,21 @@ TEST(TerminalCapabilities, ComeFromTheTerminfoEntry) {
     EXPECT_EQ(fromOther.cursor.reset, "\x1b]50;CursorShape=0\x07");
     EXPECT_FALSE(fromOther.cursor.canAsk);
     EXPECT_TRUE(fromOther.enterAlternateScreen.empty());
+    // Sequences are sent as they stand: none with a padding delay, none too long to send whole.
+    for (const std::string& unusable : {std::string("\x1b[?1049h$<5>"), std::string(64, 'x')}) {
+        SCOPED_TRACE(unusable);
+        other.enterAlternateScreen = "\x1b[?1049h";
+        other.leaveAlternateScreen = unusable;
+        EXPECT_TRUE(capabilitiesFrom(other, "other").enterAlternateScreen.empty());
+        other.enterAlternateScreen = unusable;
+        other.leaveAlternateScreen = "\x1b[?1049l";
+        EXPECT_TRUE(capabilitiesFrom(other, "other").leaveAlternateScreen.empty());
+    }
+    other.enterAlternateScreen = std::string(kLongestScreenSequence, 'x');
+    other.leaveAlternateScreen = "\x1b[?1049l";
+    EXPECT_EQ(capabilitiesFrom(other, "other").enterAlternateScreen.size(), kLongestScreenSequence);
+    other.enterAlternateScreen = "\x1b[?47h";
+    other.leaveAlternateScreen.reset();
     other.resetCursorStyle.reset();
     EXPECT_TRUE(capabilitiesFrom(other, "other").cursor.reset.empty());
 
