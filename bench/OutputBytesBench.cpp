@@ -53,6 +53,21 @@ void drawPlayfield(zep::Screen& screen) {
     screen.setColour(7);
 }
 
+// The busy playfield painted into memory, in a window as wide and high as the benchmark's two
+// arguments say (80x25 fills it, a larger one puts the field in its middle), counted from zero.
+struct PlayfieldInWindow {
+    explicit PlayfieldInWindow(const benchmark::State& state) {
+        display.painter.setLayout(zep::layoutOfWindow(static_cast<int>(state.range(0)),
+                                                      static_cast<int>(state.range(1))));
+        drawPlayfield(screen);
+        display.bytes = 0;
+        display.presents = 0;
+    }
+
+    CountingDisplay display;
+    zep::Screen screen{&display};
+};
+
 // One step of the player, alternating right and left so that the scene stays the same.
 void stepPlayer(zep::Screen& screen, int& column, int& direction, std::size_t& drawBytes,
                 const std::size_t& bytes) {
@@ -69,14 +84,9 @@ void stepPlayer(zep::Screen& screen, int& column, int& direction, std::size_t& d
 // The argument is the window's width and height: 80x25 fills it, 120x40 puts the field in the
 // middle of it.
 void BM_PaintMovedGlyph(benchmark::State& state) {
-    const auto columns = static_cast<int>(state.range(0));
-    const auto rows = static_cast<int>(state.range(1));
-    CountingDisplay display;
-    display.painter.setLayout(zep::layoutOfWindow(columns, rows));
-    zep::Screen screen(&display);
-    drawPlayfield(screen);
-    display.bytes = 0;
-    display.presents = 0;
+    PlayfieldInWindow field(state);
+    CountingDisplay& display = field.display;
+    zep::Screen& screen = field.screen;
     std::size_t drawBytes = 0;
     int column = 40;
     int direction = 1;
@@ -94,13 +104,9 @@ BENCHMARK(BM_PaintMovedGlyph)->Args({80, 25})->Args({120, 40});
 // The chaser's diagonal steps down and to the left to the field's first column and back up:
 // moves that cross rows and reach the left edge, where a carriage return helps only at 80x25.
 void BM_PaintChaserSteps(benchmark::State& state) {
-    const auto columns = static_cast<int>(state.range(0));
-    const auto rows = static_cast<int>(state.range(1));
-    CountingDisplay display;
-    display.painter.setLayout(zep::layoutOfWindow(columns, rows));
-    zep::Screen screen(&display);
-    drawPlayfield(screen);
-    display.bytes = 0;
+    PlayfieldInWindow field(state);
+    CountingDisplay& display = field.display;
+    zep::Screen& screen = field.screen;
     int row = 2;
     int column = 4;
     int direction = 1;
