@@ -16,12 +16,12 @@
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "game/GameServices.hpp"
-#include "game/Pace.hpp"
+#include "game/PassClock.hpp"
 #include "game/ProgramLoop.hpp"
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
-#include "system/ThreadCpuClock.hpp"
+#include "system/SystemTimeline.hpp"
 #include "system/WriteAll.hpp"
 #include "terminal/GlyphSet.hpp"
 #include "terminal/LocaleCharset.hpp"
@@ -51,9 +51,8 @@ int play(const zep::PlayOptions& options) {
     terminalKeys.setCursorStyleHook(
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });
     zep::SystemClock clock;
-    zep::SpinningWork busyWork;
-    zep::PacedClock calibrationClock(clock, busyWork);
-    zep::PacedKeyboard keyboard(terminalKeys, busyWork);
+    zep::SystemTimeline timeline;
+    zep::PassClock passes(terminalKeys, timeline);
     // The sound device is opened once the banner is out, so that its loading never holds it up.
     auto speaker =
         options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker({.openWhenAsked = true});
@@ -61,16 +60,18 @@ int play(const zep::PlayOptions& options) {
     zep::RecordFile records;
     zep::ErrorTrap trap;
 
-    zep::GameServices services{screen, keyboard, *speaker, clock,
-                               random, records,  trap,     calibrationClock};
-    // The banner comes first; then the sound device opens on its own thread and the pace is
-    // measured, while the title waits for its key. The tuning counts the processor time of this
-    // thread, the one that plays, which neither the sound's start nor a busy machine inflates.
-    zep::ThreadCpuClock cpuClock;
-    keyboard.tuneAtFirstWait([&] {
-        speaker->openDevice();
-        zep::tunePace(cpuClock, busyWork, calibrationClock, keyboard, services);
-    });
+    zep::GameServices services{.screen = screen,
+                               .keyboard = passes.keyboard(),
+                               .speaker = *speaker,
+                               .clock = clock,
+                               .random = random,
+                               .records = records,
+                               .trap = trap,
+                               .calibrationClock = passes.calibrationClock(),
+                               .pace = passes};
+    // The banner comes first; then the sound device opens on its own thread while the title
+    // waits for its key.
+    passes.keyboard().beforeFirstWait([&speaker] { speaker->openDevice(); });
     std::string lastWords;
     const zep::ProgramEnvironment environment{
         .inputRedirected = !session.inputIsTerminal(),

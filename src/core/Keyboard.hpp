@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Text.hpp"
+#include "core/Timeline.hpp"
 
 namespace zep {
 
@@ -22,6 +23,13 @@ public:
     // Waits for the next key (the title, the wait after game over, line input, the error
     // report's pause). Raises InputEnded.
     virtual Text waitKey() = 0;
+    // Waits until a key is waiting or `deadline` comes, on the steady time of the program's
+    // Timeline: the key, or the empty text at the deadline. A keyboard without time of its own
+    // (a script) answers at once, as pollKey does. Raises InputEnded.
+    virtual Text waitKeyUntil(Instant deadline) {
+        static_cast<void>(deadline);
+        return pollKey();
+    }
     // Drops every key typed ahead.
     virtual void discardWaitingKeys() = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/RandomGenerator.hpp"
 #include "core/Speaker.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "game/PassPace.hpp"
 #include "records/RecordStore.hpp"
 #include "screen/Screen.hpp"
 
@@ -20,9 +21,12 @@ struct GameServices {
     RandomGenerator& random;
     RecordStore& records;
     ErrorTrap& trap;
-    // The clock the one-second calibration reads: the same time of day, with the busy work that
-    // fixes a calibration pass's cost. Every other reading (the seed) takes `clock`.
+    // The clock the one-second calibration reads: the time of day at each calibration pass's
+    // time. Every other reading (the seed) takes `clock`.
     Clock& calibrationClock = clock;
+    // Told where the calibration and play begin and when the chaser steps, so that the passes
+    // keep their times; by default they run as fast as they can.
+    PassPace& pace = PassPace::none();
 };
 
 }  // namespace zep

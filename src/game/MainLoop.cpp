@@ -1,5 +1,7 @@
 #include "game/MainLoop.hpp"
 
+#include <cstdint>
+
 #include "game/HandleKey.hpp"
 #include "game/PlayOver.hpp"
 #include "game/Playfield.hpp"
@@ -19,6 +21,12 @@ Single delayCountFor(Single calibrationCount, Single level) {
 void stepToward(Single& chaser, Single target) {
     if (chaser - target < 0.0) chaser = chaser + 1.0;
     if (chaser - target > 0.0) chaser = chaser - 1.0;
+}
+
+// How many inner passes a delayCount makes: its whole part, none below 1.
+std::int64_t innerPassesOf(Single delayCount) {
+    const double count = delayCount;
+    return count >= 1.0 ? static_cast<std::int64_t>(count) : 0;
 }
 
 void restoreCoveredCell(Screen& screen, const GameState& state) {
@@ -72,9 +80,11 @@ void stepChaser(GameServices& services, GameState& state) {
 }
 
 void mainLoop(GameServices& services, GameState& state) {
+    services.pace.startPlay();
     for (;;) {
         if (state.waveCounter == 0.0) spawnWave(services, state);
         state.delayCount = delayCountFor(state.calibrationCount, state.level);
+        services.pace.innerPassesBeforeStep(innerPassesOf(state.delayCount));
         // n is a single-precision counter compared with the stored delayCount, as the pace
         // is defined; delayCount never comes near 2^24, where n would stop growing.
         for (Single n = 1.0; n <= state.delayCount; n = n + 1.0) {

@@ -10,7 +10,7 @@ namespace zep {
 [[noreturn]] void mainLoop(GameServices& services, GameState& state);
 
 // One pass of the inner loop, the game's hot path: the score, one key polled and handled,
-// ten discarded draws as the pause. No clock, no sleep, no allocation.
+// ten discarded draws as the pause. The keyboard keeps the pass's time; no allocation.
 void innerPass(GameServices& services, GameState& state);
 
 // Places and draws five hearts in steady red (the colour stays red), counts the wave.

@@ -76,6 +76,7 @@ void startGame(GameServices& services, GameState& state) {
     showTitle(services, state);
     waitForKey(services.keyboard);
     screen.clear();
+    services.pace.startCalibration();
     calibrateSpeed(services.calibrationClock, state);
     placeHazards(services, state);
     state.waveCounter = 0.0;

@@ -1,8 +1,5 @@
 #include "system/SystemClock.hpp"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <ctime>
 
 namespace zep {
@@ -27,12 +24,16 @@ SystemClock::SystemClock() {
 }
 
 Single SystemClock::secondsSinceMidnight() {
-    // A real system call, not the vDSO. The game gives each calibration reading busy work that
-    // sets its cost; the kernel round trip keeps even a bare one-second count below 2^24.
     timespec ts{};
-    syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts);
+    clock_gettime(CLOCK_REALTIME, &ts);
     const auto utcSeconds = static_cast<std::int64_t>(ts.tv_sec);
     return readingAt(utcSeconds, ts.tv_nsec, utcOffsetAt(utcSeconds));
+}
+
+Single SystemClock::readingOf(std::int64_t epochNanoseconds) noexcept {
+    constexpr std::int64_t kBillion = 1'000'000'000;
+    const std::int64_t utcSeconds = floorDiv(epochNanoseconds, kBillion);
+    return readingAt(utcSeconds, epochNanoseconds - utcSeconds * kBillion, utcOffsetAt(utcSeconds));
 }
 
 Single SystemClock::readingAt(std::int64_t utcSeconds, std::int64_t nanoseconds,

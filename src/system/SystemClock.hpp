@@ -12,6 +12,8 @@ public:
     SystemClock();
 
     Single secondsSinceMidnight() override;
+    // The reading for a moment given as nanoseconds since the epoch.
+    Single readingOf(std::int64_t epochNanoseconds) noexcept;
 
     // The reading for a moment given as UTC seconds and nanoseconds since the epoch, with the
     // local zone's offset from UTC in seconds; hundredths are truncated.

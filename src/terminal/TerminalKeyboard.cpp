@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,15 @@ Text TerminalKeyboard::waitKey() {
         Text key = pollKey();
         if (!key.empty()) return key;
         waitForInput();
+    }
+}
+
+Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
+    const TimePoint until{std::chrono::duration_cast<TimePoint::duration>(deadline)};
+    for (;;) {
+        Text key = pollKey();
+        if (!key.empty() || now_() >= until) return key;
+        waitForInput(until);
     }
 }
 
@@ -110,13 +120,23 @@ int TerminalKeyboard::millisecondsUntilQuiet() const {
     return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));
 }
 
-void TerminalKeyboard::waitForInput() {
+void TerminalKeyboard::waitForInput(std::optional<TimePoint> deadline) {
     const int untilQuiet = millisecondsUntilQuiet();
     const int idle = wakeFd_ >= 0 ? -1 : kWaitHookPeriodMs;
+    std::chrono::nanoseconds timeout =
+        std::chrono::milliseconds(untilQuiet < 0 ? idle : untilQuiet);
+    if (deadline) {
+        const auto left = std::max(*deadline - now_(), TimePoint::duration::zero());
+        if (timeout.count() < 0 || left < timeout) timeout = left;
+    }
     std::array<pollfd, 2> watched{pollfd{.fd = fd_, .events = POLLIN, .revents = 0},
                                   pollfd{.fd = wakeFd_, .events = POLLIN, .revents = 0}};
     const nfds_t count = wakeFd_ >= 0 ? 2 : 1;
-    const int ready = ::poll(watched.data(), count, untilQuiet < 0 ? idle : untilQuiet);
+    // ppoll, not poll: a deadline of play is kept to the microsecond, not rounded to milliseconds.
+    const timespec wait{static_cast<std::time_t>(timeout.count() / 1'000'000'000),
+                        static_cast<long>(timeout.count() % 1'000'000'000)};
+    const int ready =
+        ::ppoll(watched.data(), count, timeout.count() < 0 ? nullptr : &wait, nullptr);
     if (ready < 0 && errno != EINTR) {
         ended_ = true;  // poll() itself failed: waiting again would spin
         return;

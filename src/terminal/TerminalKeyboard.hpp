@@ -34,6 +34,8 @@ public:
     // Sleeps in poll() until a key arrives, running the wait hook whenever the wake source has
     // bytes or a signal interrupts the wait, so that a resize is handled while nobody types.
     Text waitKey() override;
+    // As waitKey, until a deadline on the steady clock (the one `now` reads): the empty text then.
+    Text waitKeyUntil(Instant deadline) override;
     // Drops the decoded keys, the pending bytes and what the terminal or pipe holds.
     void discardWaitingKeys() override;
 
@@ -59,7 +61,8 @@ private:
     void noteReply(std::string_view content);
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet() const;
-    void waitForInput();
+    // Waits for input, a wake-up or a signal, at most until `deadline` when one is given.
+    void waitForInput(std::optional<TimePoint> deadline = std::nullopt);
     [[nodiscard]] bool readable() const;
 
     int fd_;

@@ -1,0 +1,29 @@
+#include "system/SystemTimeline.hpp"
+
+#include <cstdint>
+#include <ctime>
+
+#include "system/MonotonicTime.hpp"
+
+namespace zep {
+
+Instant SystemTimeline::now() {
+    return Instant(static_cast<std::int64_t>(monotonicNow()));
+}
+
+void SystemTimeline::sleepUntil(Instant instant) {
+    if (instant.count() > 0) zep::sleepUntil(static_cast<std::uint64_t>(instant.count()));
+}
+
+Single SystemTimeline::secondsSinceMidnightAt(Instant instant) {
+    // The time of day now, less the steady time since the instant.
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const Instant since = now() - instant;
+    constexpr std::int64_t kBillion = 1'000'000'000;
+    const std::int64_t nanoseconds =
+        static_cast<std::int64_t>(wall.tv_sec) * kBillion + wall.tv_nsec - since.count();
+    return clock_.readingOf(nanoseconds);
+}
+
+}  // namespace zep

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+#include "core/Keys.hpp"
+#include "fakes/FakeTimeline.hpp"
+#include "fakes/TimedKeyboard.hpp"
+#include "game/PassKeyboard.hpp"
+#include "game/PassLengths.hpp"
+
+namespace zep {
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::FakeTimeline;
+using fakes::TimedKeyboard;
+
+constexpr std::int64_t kPassesPerStep = 900;  // the first wave's, with a count of 20,000
+
+// Play on fake time: a keyboard whose keys come at given instants, and the game's polls.
+struct Play {
+    FakeTimeline timeline;
+    TimedKeyboard keys{timeline};
+    PassKeyboard keyboard{keys, timeline};
+
+    Play() { keyboard.startPlay(); }
+
+    // Polls one chaser step's worth of inner passes; the first key found, with its pass.
+    struct Found {
+        std::int64_t pass = 0;
+        Text key;
+    };
+    Found step(std::int64_t passes = kPassesPerStep) {
+        keyboard.innerPassesBeforeStep(passes);
+        Found found;
+        for (std::int64_t n = 0; n < passes; ++n) {
+            Text key = keyboard.pollKey();
+            if (!key.empty() && found.key.empty()) found = {keyboard.passes(), std::move(key)};
+        }
+        return found;
+    }
+};
+
+struct KeyTime {
+    const char* name;
+    Instant at;
+    std::int64_t pass;
+};
+void PrintTo(const KeyTime& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KeyLandsInItsPass : public ::testing::TestWithParam<KeyTime> {};
+
+TEST_P(KeyLandsInItsPass, TheKeyIsHandledByThePassWhoseTimeItCameIn) {
+    const KeyTime& c = GetParam();
+    Play play;
+    play.keys.typeAt(c.at, keys::kLeft);
+
+    Play::Found found = play.step();
+    if (found.key.empty()) found = play.step();
+
+    EXPECT_EQ(found.key, keys::kLeft);
+    EXPECT_EQ(found.pass, c.pass);
+    // The pass is handled when the key comes, not at the end of the pass.
+    EXPECT_GE(play.timeline.now(), c.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, KeyLandsInItsPass,
+                         ::testing::Values(KeyTime{"AtTheStart", 0us, 1},
+                                           KeyTime{"LateInTheFirstPass", 399us, 1},
+                                           KeyTime{"AtTheSecondPass", 400us, 2},
+                                           KeyTime{"TenMilliseconds", 10ms, 26},
+                                           KeyTime{"InTheLastPassBeforeTheStep", 359'900us, 900},
+                                           KeyTime{"AtTheStepInTheNextStepsFirstPass", 360ms, 901},
+                                           KeyTime{"InTheSecondStep", 500ms, 1251}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PassKeyboard, TheChaserStepsAtItsTimeAfterOneWaitWhenNoKeyComes) {
+    Play play;
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_TRUE(play.step().key.empty());
+        EXPECT_EQ(play.timeline.now(), step * 360ms) << "step " << step;
+        EXPECT_EQ(play.keys.timedWaits(), step) << "one wake-up a step";
+    }
+}
+
+TEST(PassKeyboard, AKeyBurstsThePassesBeforeItAndCostsOneWakeUp) {
+    Play play;
+    play.keys.typeAt(10ms, keys::kUp);
+    play.keyboard.innerPassesBeforeStep(kPassesPerStep);
+
+    for (int n = 1; n <= 25; ++n)
+        EXPECT_TRUE(play.keyboard.pollKey().empty()) << "pass " << n;
+    EXPECT_EQ(play.keys.timedWaits(), 1);
+    EXPECT_EQ(play.keyboard.pollKey(), keys::kUp);
+    EXPECT_EQ(play.timeline.now(), 10ms);
+    for (std::int64_t n = 27; n <= kPassesPerStep; ++n)
+        EXPECT_TRUE(play.keyboard.pollKey().empty()) << "pass " << n;
+    EXPECT_EQ(play.keys.timedWaits(), 2) << "one wake-up for the key, one for the step";
+    EXPECT_EQ(play.timeline.now(), 360ms);
+}
+
+TEST(PassKeyboard, KeysThatCameTogetherGoToPassesOneAfterAnother) {
+    Play play;
+    play.keys.typeAt(1ms, keys::kLeft);
+    play.keys.typeAt(1ms, keys::kRight);
+    play.keyboard.innerPassesBeforeStep(kPassesPerStep);
+
+    for (int n = 1; n <= 2; ++n)
+        static_cast<void>(play.keyboard.pollKey());
+    EXPECT_EQ(play.keyboard.pollKey(), keys::kLeft);
+    EXPECT_EQ(play.keyboard.pollKey(), keys::kRight);
+    EXPECT_TRUE(play.keyboard.pollKey().empty());
+}
+
+TEST(PassKeyboard, AStopMovesTheScheduleSoThatNoStepsAreCaughtUp) {
+    Play play;
+    play.timeline.stopAt(100ms, 3s);
+
+    EXPECT_TRUE(play.step().key.empty());
+    // The step that was due when the game stopped comes as it goes on, the next a step later.
+    EXPECT_EQ(play.timeline.now(), 3360ms);
+    EXPECT_EQ(play.keyboard.dueTime(kPassesPerStep + 1), 3360ms);
+    static_cast<void>(play.step());
+    EXPECT_EQ(play.timeline.now(), 3720ms);
+    EXPECT_EQ(play.keys.timedWaits(), 2);
+}
+
+TEST(PassKeyboard, AShortDelayIsCaughtUpSoThePaceHolds) {
+    Play play;
+    const Instant delay = PassLengths::kStallLimit;
+    play.timeline.stopAt(100ms, delay);
+
+    static_cast<void>(play.step());
+    EXPECT_EQ(play.timeline.now(), 360ms + delay);
+    static_cast<void>(play.step());
+    EXPECT_EQ(play.timeline.now(), 720ms) << "the second step is back on its time";
+}
+
+TEST(PassKeyboard, WithoutInnerPassesTheStepsComeBackToBackWithoutWaiting) {
+    Play play;
+    for (int step = 0; step < 5; ++step)
+        static_cast<void>(play.step(0));
+    EXPECT_EQ(play.keys.timedWaits(), 0);
+    EXPECT_EQ(play.timeline.now(), 0ms);
+}
+
+TEST(PassKeyboard, AfterPlayTheKeysComeInOrderAndTheWaitsBlock) {
+    Play play;
+    play.keys.typeAt(360ms, "a");
+    play.keys.typeAt(360ms, "b");
+    play.keys.typeAt(2s, "c");
+    static_cast<void>(play.step());
+    static_cast<void>(play.step(1));  // the game ended in the next step's first pass, with "a"
+
+    EXPECT_EQ(play.keyboard.waitKey(), "b");
+    EXPECT_EQ(play.keyboard.waitKey(), "c");
+    EXPECT_EQ(play.timeline.now(), 2s);
+}
+
+TEST(PassKeyboard, TheFirstWaitRunsItsActionOnce) {
+    Play play;
+    int runs = 0;
+    play.keyboard.beforeFirstWait([&runs] { ++runs; });
+    play.keys.typeAt(1s, "a");
+    play.keys.typeAt(2s, "b");
+
+    static_cast<void>(play.keyboard.waitKey());
+    static_cast<void>(play.keyboard.waitKey());
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace zep
