@@ -13,10 +13,11 @@ namespace zep {
 // its file system has no locks, nothing is held and the work goes on without.
 class DirectoryLock {
 public:
-    // Another game holds the lock for a read and a write of two short lines: milliseconds. A
-    // lock held far longer is no game's turn (anyone who may read the directory can take it),
-    // so the wait for it ends, and the work goes on as where there are no locks.
-    static constexpr std::chrono::milliseconds kPatience{2000};
+    // Another game holds the lock for a read and a write of two short lines: milliseconds, or
+    // up to two seconds while it reads again through a failure that may pass. A lock held far
+    // longer is no game's turn (anyone who may read the directory can take it), so the wait for
+    // it ends, and the work goes on as where there are no locks.
+    static constexpr std::chrono::milliseconds kPatience{5000};
 
     // Waits for the lock while another holder keeps it, at most `patience`.
     explicit DirectoryLock(const std::string& directory,

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <thread>
 #include <utility>
 
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
 #include "records/DirectoryLock.hpp"
 #include "records/FileErrorNumber.hpp"
+#include "records/InPlaceRewrite.hpp"
 #include "records/PathDirectory.hpp"
 #include "records/RecordFormat.hpp"
 
@@ -28,11 +29,15 @@ constexpr std::size_t kReadChunk = 4096;
 // file that cannot be accessed.
 constexpr int kNotARegularFile = EACCES;
 
-// A failure that may pass is tried again after 20, 40, 80 and 160 ms: long enough for a medium
-// that recovers or a shortage that eases, short enough that a failure that stays reaches the
-// error trap within a third of a second.
-constexpr int kReadTries = 5;
-constexpr std::chrono::milliseconds kFirstPause{20};
+// A failure that may pass is tried again after pauses of 20 ms, doubling up to a quarter of a
+// second, until the patience is spent; the last try comes when it is. Reading at game over has a
+// third of a second (tries after 20, 40, 80 and 160 ms), so that a failure that stays soon
+// reaches the error trap. Looking again before a write has two seconds: a medium that recovers
+// or a shortage that eases within them never lets the default record replace a good one.
+constexpr std::chrono::milliseconds kReadingPatience{300};
+constexpr std::chrono::milliseconds kLookingAgainPatience{2000};
+constexpr std::chrono::nanoseconds kFirstPause = std::chrono::milliseconds{20};
+constexpr std::chrono::nanoseconds kLongestPause = std::chrono::milliseconds{250};
 
 bool mayPass(int errnoValue) {
     switch (errnoValue) {
@@ -138,12 +143,17 @@ bool directoryRefuses(int errnoValue) {
 
 }  // namespace
 
-RecordFile::RecordFile(std::string path, TemporaryNaming naming)
-    : path_(std::move(path)), naming_(naming) {}
+RecordFile::RecordFile(std::string path, TemporaryNaming naming, RetryClock& clock)
+    : path_(std::move(path)), naming_(naming), clock_(clock) {}
 
 RecordEntry RecordFile::readRecord() {
+    // Every game over clears what games that died left, when no other game is at the file.
+    if (const DirectoryLock lock(directoryToOpen(path_), std::chrono::milliseconds{0});
+        lock.held()) {
+        ReplacementFile::removeLeftovers(path_);
+    }
     try {
-        RecordEntry entry = readPatiently();
+        RecordEntry entry = readPatiently(kReadingPatience);
         standing_.saw(entry);
         return entry;
     } catch (const ProgramError&) {
@@ -154,6 +164,7 @@ RecordEntry RecordFile::readRecord() {
 
 void RecordFile::writeRecord(std::string_view holderName, Single bestScore) {
     const DirectoryLock lock(directoryToOpen(path_));
+    if (lock.held()) ReplacementFile::removeLeftovers(path_);
     const std::optional<RecordEntry> now = lookAgain();
     standing_.saw(now);
     if (!StandingRecord::stillBeaten(now, bestScore)) return;
@@ -162,27 +173,30 @@ void RecordFile::writeRecord(std::string_view holderName, Single bestScore) {
 
 void RecordFile::writeDefaultRecord() {
     const DirectoryLock lock(directoryToOpen(path_));
+    if (lock.held()) ReplacementFile::removeLeftovers(path_);
     if (!standing_.defaultMayReplace(lookAgain())) return;
     writeBytes(recordBytes(kDefaultHolder, NumberText(kDefaultBestScore)));
 }
 
-RecordEntry RecordFile::readPatiently() const {
-    std::chrono::milliseconds pause = kFirstPause;
-    for (int attempt = 1;; ++attempt) {
+RecordEntry RecordFile::readPatiently(std::chrono::milliseconds patience) const {
+    const std::chrono::nanoseconds deadline = clock_.now() + patience;
+    std::chrono::nanoseconds pause = kFirstPause;
+    for (;;) {
         ReadAttempt read = readOnce(path_);
         if (read.entry) return std::move(*read.entry);
-        if (attempt == kReadTries || !mayPass(read.errnoValue)) {
+        const std::chrono::nanoseconds now = clock_.now();
+        if (!mayPass(read.errnoValue) || now >= deadline) {
             failReading(read.errnoValue, read.opening);
         }
-        std::this_thread::sleep_for(pause);
-        pause *= 2;
+        clock_.pause(std::min(pause, deadline - now));
+        pause = std::min(pause * 2, kLongestPause);
     }
 }
 
 // The record that the file holds now; empty for one that cannot be read, which any record beats.
 std::optional<RecordEntry> RecordFile::lookAgain() const {
     try {
-        return readPatiently();
+        return readPatiently(kLookingAgainPatience);
     } catch (const ProgramError&) {
         return std::nullopt;
     }
@@ -191,8 +205,10 @@ std::optional<RecordEntry> RecordFile::lookAgain() const {
 void RecordFile::writeBytes(const std::string& bytes) const {
     struct stat st {};
     int openError = 0;
-    // A file the player may not write fails here, as writing it in place would.
-    Descriptor previous = openRegularFile(path_, O_WRONLY, st, openError);
+    // A file the player may not write fails here, as writing it in place would. It is opened
+    // for reading too where it may be, so that an in-place write can put its old bytes back.
+    Descriptor previous = openRegularFile(path_, O_RDWR, st, openError);
+    if (openError == EACCES) previous = openRegularFile(path_, O_WRONLY, st, openError);
     if (openError == ENOENT) {
         replaceRegularFile(bytes, nullptr, nullptr);
     } else if (!previous.isOpen()) {
@@ -219,12 +235,14 @@ void RecordFile::replaceRegularFile(const std::string& bytes, const struct stat*
 }
 
 // Through the descriptor opened and checked above, so that it is the same regular file; one
-// that has another name as well (a hard link, perhaps to someone's own file) is left alone.
+// that has another name as well (a hard link, perhaps to someone's own file) is left alone, and
+// so is one that may be written but not read, whose old bytes could not be put back.
 void RecordFile::writeInPlace(Descriptor& file, const std::string& bytes) const {
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) failWriting(errno);
     if (st.st_nlink > 1) failWriting(kNotARegularFile);
-    if (const int e = overwriteInPlace(file.get(), bytes); e != 0) failWriting(e);
+    if ((::fcntl(file.get(), F_GETFL) & O_ACCMODE) != O_RDWR) failWriting(kNotARegularFile);
+    if (const int e = rewriteInPlace(file.get(), bytes); e != 0) failWriting(e);
     if (const int e = file.close(); e != 0) failWriting(e);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "records/Descriptor.hpp"
 #include "records/RecordStore.hpp"
 #include "records/ReplacementFile.hpp"
+#include "records/RetryClock.hpp"
 #include "records/StandingRecord.hpp"
 
 namespace zep {
@@ -24,11 +26,14 @@ namespace zep {
 // Games sharing the directory take turns: a new record, and the default record after a failure,
 // are decided and written under an exclusive lock on the directory, against the file as it is
 // then. A failure of reading that may pass (a medium's hiccup, a momentary lack of descriptors
-// or memory) is tried again a few times before it counts.
+// or memory) is tried again for a while before it counts: longer when looking again before a
+// write, where giving up would let the default record replace a good one. A game that holds the
+// lock also removes the temporary names that games killed outright left beside the file.
 class RecordFile final : public RecordStore {
 public:
     explicit RecordFile(std::string path = "rekord.dat",
-                        TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible);
+                        TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible,
+                        RetryClock& clock = monotonicRetryClock());
 
     RecordEntry readRecord() override;
     // Replaces the file whole, unless it now holds a record at least as high (stored by another
@@ -38,7 +43,7 @@ public:
     void writeDefaultRecord() override;
 
 private:
-    [[nodiscard]] RecordEntry readPatiently() const;
+    [[nodiscard]] RecordEntry readPatiently(std::chrono::milliseconds patience) const;
     [[nodiscard]] std::optional<RecordEntry> lookAgain() const;
     void writeBytes(const std::string& bytes) const;
     void replaceRegularFile(const std::string& bytes, const struct stat* previous,
@@ -50,6 +55,7 @@ private:
 
     std::string path_;
     TemporaryNaming naming_;
+    RetryClock& clock_;
     StandingRecord standing_;
 };
 

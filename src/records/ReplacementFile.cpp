@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "records/Descriptor.hpp"
 #include "records/PathDirectory.hpp"
@@ -16,6 +19,8 @@ namespace zep {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr std::size_t kSuffixLength = 10;
+constexpr std::string_view kSuffixLetters = "abcdefghijklmnopqrstuvwxyz012345";
 
 std::string uniqueSuffix() {
     static std::uint64_t counter = 0;
@@ -23,10 +28,20 @@ std::string uniqueSuffix() {
     std::uint64_t mix =
         (static_cast<std::uint64_t>(::getpid()) << 40U) ^ nanoseconds ^ (++counter << 20U);
     std::string suffix;
-    for (int i = 0; i < 10; ++i, mix >>= 5U) {
-        suffix.push_back("abcdefghijklmnopqrstuvwxyz012345"[mix & 31U]);
+    for (std::size_t i = 0; i < kSuffixLength; ++i, mix >>= 5U) {
+        suffix.push_back(kSuffixLetters[mix & 31U]);
     }
     return suffix;
+}
+
+// A name that freshName gives for the file `base`: "." base "." and the suffix.
+bool isTemporaryName(std::string_view name, std::string_view base) {
+    const std::size_t prefix = base.size() + 2;
+    if (name.size() != prefix + kSuffixLength || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[prefix - 1] != '.') {
+        return false;
+    }
+    return name.substr(prefix).find_first_not_of(kSuffixLetters) == std::string_view::npos;
 }
 
 // Writes every byte, through short writes; the errno of a failure, or 0.
@@ -160,9 +175,15 @@ int ReplacementFile::replace() {
     return 0;
 }
 
-int overwriteInPlace(int fd, const std::string& bytes) {
-    if (::ftruncate(fd, 0) != 0) return errno;
-    return fill(fd, bytes, nullptr);
+void ReplacementFile::removeLeftovers(const std::string& target) {
+    const std::string directory = directoryPart(target);
+    const std::string base = target.substr(directory.size());
+    std::error_code error;
+    std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (isTemporaryName(name, base)) ::unlink((directory + name).c_str());
+    }
 }
 
 std::string ReplacementFile::freshName() const {

@@ -40,6 +40,11 @@ public:
     // writes through it.
     int replace();
 
+    // Removes the temporary names beside `target` that earlier programs left when they died
+    // outright between naming their file and moving it (SIGKILL, a power cut). Only for a
+    // caller that holds the directory's lock, under which no other program is writing one.
+    static void removeLeftovers(const std::string& target);
+
 private:
     WriteOutcome writeUnnamed(const std::string& bytes, const struct stat* previous);
     WriteOutcome writeNamed(const std::string& bytes, const struct stat* previous);
@@ -53,9 +58,5 @@ private:
     std::optional<RemovalOnSignal> removal_;
     bool replaced_ = false;
 };
-
-// Where no new file can be made beside it: the bytes written over the open file itself, which
-// a failure can leave empty or torn. The errno of a failure, or 0.
-int overwriteInPlace(int fd, const std::string& bytes);
 
 }  // namespace zep

@@ -2,9 +2,15 @@
 // medium or a busy system might for a moment. The environment says which:
 //
 //   ZEP_FAIL_FILE   the file, by the last part of its name ("rekord.dat")
-//   ZEP_FAIL_CALL   "open" (an opening for reading) or "read"
+//   ZEP_FAIL_CALL   "open" (an opening for reading), "read", "write" (write or pwrite),
+//                   "truncate" (ftruncate) or "sync" (fsync or fdatasync)
 //   ZEP_FAIL_ERRNO  the errno value that the failing calls give
 //   ZEP_FAIL_TIMES  how many calls fail (1 when not set)
+//   ZEP_FAIL_SKIP   how many such calls pass before the first that fails (0 when not set)
+//   ZEP_FAIL_KEEP   for "write": the bytes that a failing write still puts on the file before
+//                   it fails, as a medium that fills up or breaks in the middle (0 when not set)
+//   ZEP_FAIL_FOR_MS fail for this many milliseconds from the first failure on, however many
+//                   calls that takes, instead of ZEP_FAIL_TIMES calls: a fault that passes
 //   ZEP_FAIL_LOG    a file that gets a line for each call made to fail (none when not set)
 //
 // Every other call goes through unchanged.
@@ -18,13 +24,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -34,20 +43,39 @@ using OpenAtCall = int (*)(int, const char*, int, ...);
 using ReadCall = ssize_t (*)(int, void*, std::size_t);
 using ReadCheckedCall = ssize_t (*)(int, void*, std::size_t, std::size_t);
 using CloseCall = int (*)(int);
+using WriteCall = ssize_t (*)(int, const void*, std::size_t);
+using PwriteCall = ssize_t (*)(int, const void*, std::size_t, off_t);
 
 template <typename Call>
 Call following(const char* name) {
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
 
+enum class Call : std::uint8_t { None, Open, Read, Write, Truncate, Sync };
+
 struct Settings {
     std::string_view file;
-    bool onOpen = false;
-    bool onRead = false;
+    Call call = Call::None;
     int errnoValue = 0;
     int times = 1;
+    int skip = 0;
+    std::size_t keep = 0;
+    long forMs = -1;
     const char* log = nullptr;
 };
+
+Call callNamed(std::string_view name) {
+    if (name == "open") return Call::Open;
+    if (name == "read") return Call::Read;
+    if (name == "write") return Call::Write;
+    if (name == "truncate") return Call::Truncate;
+    if (name == "sync") return Call::Sync;
+    return Call::None;
+}
+
+int numberOr(const char* text, int otherwise) {
+    return text == nullptr ? otherwise : std::atoi(text);
+}
 
 Settings load() {
     Settings s;
@@ -58,10 +86,13 @@ Settings load() {
     s.log = std::getenv("ZEP_FAIL_LOG");                 // NOLINT(concurrency-mt-unsafe)
     if (file == nullptr || call == nullptr || number == nullptr) return s;
     s.file = file;
-    s.onOpen = std::string_view(call) == "open";
-    s.onRead = std::string_view(call) == "read";
+    s.call = callNamed(call);
     s.errnoValue = std::atoi(number);
-    if (times != nullptr) s.times = std::atoi(times);
+    s.times = numberOr(times, 1);
+    s.skip = numberOr(std::getenv("ZEP_FAIL_SKIP"), 0);  // NOLINT(concurrency-mt-unsafe)
+    s.keep = static_cast<std::size_t>(
+        numberOr(std::getenv("ZEP_FAIL_KEEP"), 0));          // NOLINT(concurrency-mt-unsafe)
+    s.forMs = numberOr(std::getenv("ZEP_FAIL_FOR_MS"), -1);  // NOLINT(concurrency-mt-unsafe)
     return s;
 }
 
@@ -94,8 +125,32 @@ void note() {
     close(fd);
 }
 
+std::atomic<int> callsPassed{0};
+std::atomic<long> firstFailureMs{-1};
+
+long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Whether the fault still lasts, for a fault of a time: from the first failure on.
+bool stillFailingForATime() {
+    const long now = monotonicMs();
+    long first = -1;
+    firstFailureMs.compare_exchange_strong(first, now);
+    return now - (first < 0 ? now : first) < settings().forMs;
+}
+
 // Takes one of the failures still to be made; false once they are all made.
 bool takeFailure() {
+    if (callsPassed.fetch_add(1) < settings().skip) return false;
+    if (settings().forMs >= 0) {
+        if (!stillFailingForATime()) return false;
+        failuresMade.fetch_add(1);
+        note();
+        return true;
+    }
     int made = failuresMade.load();
     while (made < settings().times) {
         if (failuresMade.compare_exchange_weak(made, made + 1)) {
@@ -107,13 +162,17 @@ bool takeFailure() {
 }
 
 bool failsOpening(const char* path, int flags) {
-    return settings().onOpen && (flags & O_ACCMODE) == O_RDONLY && namesTheFile(path) &&
+    return settings().call == Call::Open && (flags & O_ACCMODE) == O_RDONLY && namesTheFile(path) &&
            takeFailure();
 }
 
-bool failsReading(int fd) {
-    return settings().onRead && fd >= 0 && static_cast<std::size_t>(fd) < watched.size() &&
-           watched[static_cast<std::size_t>(fd)].load() && takeFailure();
+bool isWatched(int fd) {
+    return fd >= 0 && static_cast<std::size_t>(fd) < watched.size() &&
+           watched[static_cast<std::size_t>(fd)].load();
+}
+
+bool fails(Call call, int fd) {
+    return settings().call == call && isWatched(fd) && takeFailure();
 }
 
 int opened(int fd, const char* path) {
@@ -177,16 +236,67 @@ int openat(int directory, const char* path, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buffer, std::size_t count) {
-    if (failsReading(fd)) return fail();
+    if (fails(Call::Read, fd)) return fail();
     static const auto next = following<ReadCall>("read");
     return next(fd, buffer, count);
 }
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name, stood in for
 ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size) {
-    if (failsReading(fd)) return fail();
+    if (fails(Call::Read, fd)) return fail();
     static const auto next = following<ReadCheckedCall>("__read_chk");
     return next(fd, buffer, count, size);
+}
+
+ssize_t write(int fd, const void* buffer, std::size_t count) {
+    static const auto next = following<WriteCall>("write");
+    if (fails(Call::Write, fd)) {
+        (void)next(fd, buffer, std::min(count, settings().keep));
+        return fail();
+    }
+    return next(fd, buffer, count);
+}
+
+ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+    static const auto next = following<PwriteCall>("pwrite");
+    if (fails(Call::Write, fd)) {
+        (void)next(fd, buffer, std::min(count, settings().keep), offset);
+        return fail();
+    }
+    return next(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, std::size_t count, off_t offset) {
+    static const auto next = following<PwriteCall>("pwrite64");
+    if (fails(Call::Write, fd)) {
+        (void)next(fd, buffer, std::min(count, settings().keep), offset);
+        return fail();
+    }
+    return next(fd, buffer, count, offset);
+}
+
+int ftruncate(int fd, off_t length) {
+    if (fails(Call::Truncate, fd)) return fail();
+    static const auto next = following<int (*)(int, off_t)>("ftruncate");
+    return next(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+    if (fails(Call::Truncate, fd)) return fail();
+    static const auto next = following<int (*)(int, off_t)>("ftruncate64");
+    return next(fd, length);
+}
+
+int fsync(int fd) {
+    if (fails(Call::Sync, fd)) return fail();
+    static const auto next = following<int (*)(int)>("fsync");
+    return next(fd);
+}
+
+int fdatasync(int fd) {
+    if (fails(Call::Sync, fd)) return fail();
+    static const auto next = following<int (*)(int)>("fdatasync");
+    return next(fd);
 }
 
 int close(int fd) {

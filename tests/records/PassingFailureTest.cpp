@@ -1,14 +1,19 @@
 // Failures of the system that may pass, injected into a program that reads the record file.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fakes/FakeRetryClock.hpp"
 #include "records/RecordDirectory.hpp"
+#include "records/RecordFile.hpp"
 
 namespace zep {
 namespace {
@@ -74,6 +79,77 @@ INSTANTIATE_TEST_SUITE_P(
                     // A refusal does not pass: it counts at once.
                     Failure{"EaccesOnceOpening", "open", EACCES, 1, "error 75", 1}),
     [](const auto& param) { return std::string(param.param.what); });
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// Every free descriptor taken, under a lowered limit, so that opening any file fails with
+// EMFILE (a failure that may pass) until it is given back.
+class DescriptorShortage {
+public:
+    DescriptorShortage() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 64);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd = ::dup(2); fd >= 0; fd = ::dup(2))
+            held_.push_back(fd);
+    }
+    DescriptorShortage(const DescriptorShortage&) = delete;
+    DescriptorShortage& operator=(const DescriptorShortage&) = delete;
+    ~DescriptorShortage() { end(); }
+    void end() {
+        for (const int fd : held_)
+            ::close(fd);
+        held_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+using ReadOutage = RecordDirectory;
+
+// A good record that cannot be read for a while at game over: the read gives up and the error
+// trap writes the default record, which looks at the file again first. An outage that ends
+// within two seconds of that look leaves the record as it is.
+TEST_F(ReadOutage, ThatPassesWithinTwoSecondsOfTheLookBeforeAWriteKeepsTheRecord) {
+    const std::string held = "Big\r\n 9999999 \r\n";
+    for (const milliseconds outage : {milliseconds(600), milliseconds(1990)}) {
+        SCOPED_TRACE(outage.count());
+        put("rekord.dat", held);
+        DescriptorShortage shortage;
+        nanoseconds lookStarts = milliseconds(300);  // after the read at game over gives up
+        fakes::FakeRetryClock clock([&](nanoseconds now) {
+            if (now >= lookStarts + outage) shortage.end();
+        });
+        RecordFile file(path(), TemporaryNaming::UnnamedWherePossible, clock);
+        EXPECT_EQ(errorOf([&] { (void)file.readRecord(); }), error::TooManyFiles);
+        EXPECT_EQ(clock.now(), milliseconds(300));
+        lookStarts = clock.now();
+        EXPECT_EQ(errorOf([&] { file.writeDefaultRecord(); }), 0);
+        EXPECT_EQ(contents(), held);
+    }
+}
+
+// A failure that stays is given up after the patience, however many tries it takes: a third
+// of a second at game over, two seconds when looking again before a write.
+TEST_F(ReadOutage, ThatStaysIsGivenUpAfterItsTime) {
+    const std::string held = "Big\r\n 9999999 \r\n";
+    put("rekord.dat", held);
+    DescriptorShortage shortage;
+    fakes::FakeRetryClock clock;
+    RecordFile file(path(), TemporaryNaming::UnnamedWherePossible, clock);
+    EXPECT_EQ(errorOf([&] { (void)file.readRecord(); }), error::TooManyFiles);
+    EXPECT_EQ(clock.now(), milliseconds(300));
+    // Not readable, so the default record may replace it; but it cannot be opened to write.
+    EXPECT_EQ(errorOf([&] { file.writeDefaultRecord(); }), error::TooManyFiles);
+    EXPECT_EQ(clock.now(), milliseconds(2300));
+    shortage.end();
+    EXPECT_EQ(contents(), held);
+}
 
 }  // namespace
 }  // namespace zep

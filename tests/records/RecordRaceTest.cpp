@@ -162,6 +162,38 @@ TEST_F(RecordRace, TheWaitForTheLockEndsAfterThePatienceOrWhenItIsLetGo) {
     EXPECT_TRUE(taken);
 }
 
+// A game killed outright between naming its new file and moving it over the record leaves the
+// name behind. The next game that holds the lock removes it, at game over or when it writes,
+// and nothing else; while another holds the lock, that one may be writing it.
+TEST_F(RecordRace, TemporaryNamesOfGamesThatDiedGoOnceTheLockIsHeld) {
+    const std::vector<std::string> kept{".rekord.dat.abcdefghi",  ".rekord.dat.abcdefghijk",
+                                        ".rekord.dat.ABCDEFGHIJ", ".other.dat.abcdefghij",
+                                        "rekord.dat.abcdefghij",  "x.rekord.dat.abcdefghij",
+                                        ".rekord.dat.abcdefgh67"};
+    const std::vector<std::function<void(RecordFile&)>> steps{
+        [](RecordFile& file) { (void)file.readRecord(); },
+        [](RecordFile& file) { file.writeRecord("Ann", Single(500.0)); },
+        [](RecordFile& file) { file.writeDefaultRecord(); },
+    };
+    for (const auto& step : steps) {
+        put("rekord.dat", kEva);
+        for (const std::string& name : kept)
+            put(name, "x");
+        put(".rekord.dat.abz0k5qq1m", "Bob\r\n");
+        {
+            const HeldLock other(dir_.string());
+            RecordFile file(path());
+            (void)file.readRecord();
+            EXPECT_EQ(strayFiles("rekord.dat"), static_cast<int>(kept.size()) + 1);
+        }
+        RecordFile file(path());
+        step(file);
+        EXPECT_EQ(strayFiles("rekord.dat"), static_cast<int>(kept.size()));
+        for (const std::string& name : kept)
+            EXPECT_EQ(contents(name), "x") << name;
+    }
+}
+
 TEST_F(RecordRace, ADirectoryThatCannotBeLockedIsWrittenAllTheSame) {
     if (runningAsRoot()) GTEST_SKIP() << "permissions do not hold back the superuser";
     put("rekord.dat", kEva);
