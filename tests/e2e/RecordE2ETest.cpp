@@ -184,6 +184,137 @@ TEST_F(RecordE2E, AHardLinkInADirectoryThePlayerCannotWriteIsLeftAlone) {
     ::chmod(directory_.c_str(), 0755);
 }
 
+// A record file the player may write in a directory the player cannot: the new record can only
+// be written over the old one. Every way that write can fail leaves the old record whole.
+class InPlaceRecordE2E : public RecordE2E {
+protected:
+    // A record that the game's score beats, longer than the new one, so that the file is cut.
+    const std::string old_ = "Somebody With A Long Name\r\n 1 \r\n";
+
+    // The prefix that plays as a player who may not write the directory; none if there is no
+    // such player here.
+    std::optional<std::string> lockOutOfTheDirectory() {
+        std::optional<std::string> prefix = unprivilegedPrefix();
+        if (!prefix) return prefix;
+        std::ofstream(record(), std::ios::binary) << old_;
+        if (prefix->empty()) {
+            EXPECT_EQ(::chmod(directory_.c_str(), 0555), 0);
+        } else {
+            EXPECT_EQ(::chown(record().c_str(), 65534, 65534), 0);  // root's directory
+            EXPECT_EQ(::chmod(directory_.c_str(), 0755), 0);
+        }
+        return prefix;
+    }
+    void TearDown() override {
+        ::chmod(directory_.c_str(), 0755);
+        RecordE2E::TearDown();
+    }
+    // At the name prompt of the beaten record: types a name and enters it.
+    void enterAName() {
+        ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno")) << tmux_->capture().text();
+        tmux_->sendText("Eva");
+        tmux_->sendKeys({"Enter"});
+    }
+};
+
+// With a file-size limit of 0 (`ulimit -f 0`) neither the new record nor the default one can
+// be written: the error report, and the old record as it was.
+TEST_F(InPlaceRecordE2E, AFileSizeLimitEndsInTheReportAndLeavesTheOldRecord) {
+    const std::optional<std::string> prefix = lockOutOfTheDirectory();
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
+    playUntilGameOver(*prefix + "sh -c 'ulimit -f 0 && exec \"$0\" -s' ");
+    enterAName();
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->capture().contains("Disk full")) << tmux_->capture().text();
+    EXPECT_EQ(pressKeysUntilExit(*tmux_), 0);
+    expectTerminalRestored(*tmux_);
+    EXPECT_EQ(readFile(record()), old_);
+    EXPECT_EQ(listing(directory_), "rekord.dat: " + old_ + "\n");
+}
+
+// SIGTERM while strace holds the game at a step of the in-place write: before the new record
+// goes over the old one, the old stays whole; before the cut, the new one is whole at the
+// file's start, followed by the old one's tail that no reader reaches.
+struct HeldStep {
+    const char* name;
+    const char* call;
+    long number;
+    bool newRecordWritten;
+};
+
+void PrintTo(const HeldStep& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Without sound, so that no other part of the game makes the calls that strace holds.
+constexpr const char* kSilently = "sh -c 'exec \"$0\" -s' ";
+
+class InPlaceWriteInterrupted : public InPlaceRecordE2E,
+                                public ::testing::WithParamInterface<HeldStep> {};
+
+INSTANTIATE_TEST_SUITE_P(Steps, InPlaceWriteInterrupted,
+                         ::testing::Values(HeldStep{"Write", "pwrite64", SYS_pwrite64, false},
+                                           HeldStep{"Cut", "ftruncate", SYS_ftruncate, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_P(InPlaceWriteInterrupted, BySigtermLeavesOneWholeRecord) {
+    const HeldStep& c = GetParam();
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const std::optional<std::string> prefix = lockOutOfTheDirectory();
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
+    playUntilGameOver("strace -qq -f -o /dev/null -e trace=" + std::string(c.call) + " -e inject=" +
+                      c.call + ":delay_enter=2000000:when=1 " + *prefix + kSilently);
+    const std::string score = shownScore(tmux_->capture());
+    enterAName();
+    pid_t pid = -1;
+    ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+        const int tracerPid = tmux_->programPid();
+        std::ifstream children("/proc/" + std::to_string(tracerPid) + "/task/" +
+                               std::to_string(tracerPid) + "/children");
+        long number = -1;
+        if (!(children >> pid)) return false;
+        std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+        return (syscall >> number) && number == c.number;
+    })) << "the game was never held in "
+        << c.call;
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
+    expectTerminalRestored(*tmux_);
+    const std::string now = readFile(record());
+    if (c.newRecordWritten) {
+        const std::string written = "Eva\r\n" + score + "\r\n";
+        EXPECT_EQ(now.substr(0, written.size()), written);
+    } else {
+        EXPECT_EQ(now, old_);
+    }
+    EXPECT_EQ(listing(directory_).find(".rekord.dat."), std::string::npos);
+}
+
+// A game killed outright between naming its new file and moving it over the record leaves that
+// name behind; the next game's game over removes it.
+TEST_F(RecordE2E, ATemporaryNameLeftByAKilledGameGoesAtTheNextGameOver) {
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    playUntilGameOver(
+        "strace -qq -f -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL ");
+    ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
+        return listing(directory_).starts_with(".rekord.dat.");
+    })) << listing(directory_);
+    EXPECT_TRUE(tmux_->waitForExit(seconds(10)).has_value());
+
+    TmuxOptions options;
+    options.command = gamePath();
+    options.workingDirectory = directory_.string();
+    const TmuxSession next(options);
+    ASSERT_TRUE(e2e::playUntilGameOver(next));
+    EXPECT_TRUE(next.waitFor([&](const CapturedScreen&) {
+        return listing(directory_) == "rekord.dat: NIGHTJAR\r\n 100000 \r\n\n";
+    })) << listing(directory_);
+}
+
 // The game's write of the default record (it finds no record file at game over) is held for
 // two seconds by strace at a chosen system call, and the test sends a signal to the game while
 // it waits there: a real signal from outside, handled by the game's own handlers, which may run
