@@ -201,6 +201,7 @@ int open(const char* path, int flags, ...) {
     if (creates(flags)) {
         std::va_list arguments;
         va_start(arguments, flags);
+        // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is the line above
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
@@ -214,6 +215,7 @@ int open64(const char* path, int flags, ...) {
     if (creates(flags)) {
         std::va_list arguments;
         va_start(arguments, flags);
+        // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is the line above
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
@@ -227,6 +229,7 @@ int openat(int directory, const char* path, int flags, ...) {
     if (creates(flags)) {
         std::va_list arguments;
         va_start(arguments, flags);
+        // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is the line above
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
