@@ -20,6 +20,7 @@
 #include "game/ProgramLoop.hpp"
 #include "records/RecordFile.hpp"
 #include "screen/Screen.hpp"
+#include "system/StandardErrorDetour.hpp"
 #include "system/SystemClock.hpp"
 #include "system/SystemTimeline.hpp"
 #include "system/WriteAll.hpp"
@@ -38,9 +39,11 @@ int play(const zep::PlayOptions& options) {
     // It is read before the session takes descriptors of its own, so that even a process with
     // hardly any left still finds its locale.
     const std::string charset = zep::charsetOfLocale();
-    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
     // Only the game writes on its screen: the sound library's warnings go to ZEP_LOG, or nowhere.
-    session.turnStandardErrorAside(std::getenv("ZEP_LOG"));
+    // The log is checked before the terminal is taken, so that a refusal is read on the shell's
+    // screen; the session turns standard error aside whenever it holds the terminal.
+    zep::prepareStandardErrorDetour(std::getenv("ZEP_LOG"));
+    zep::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, zep::capabilitiesOfTerminal());
     const zep::GlyphSet glyphs =
         options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfCharset(charset);
     zep::TerminalDisplay display(session, glyphs);

@@ -10,8 +10,11 @@ namespace zep {
 
 // Chooses where standard error goes while turned aside: the file `logPath` (appended to, and
 // created for the user alone) when it is given and not empty, else /dev/null where standard
-// error is a terminal. Keeps a copy of standard error to turn it back to; without a
-// descriptor to spare it does nothing. Call once before `turnStandardErrorAside`.
+// error is a terminal. Only a regular file is taken: a symbolic link, a FIFO, a device or a
+// path that cannot be opened is said in one line on standard error (so call it before the
+// terminal is taken) and then left out, as if no log were named. Keeps a copy of standard
+// error to turn it back to; without a descriptor to spare it does nothing. Call once before
+// `turnStandardErrorAside`.
 void prepareStandardErrorDetour(const char* logPath) noexcept;
 // Standard error goes to the chosen place. Async-signal-safe; a no-op when nothing was chosen.
 void turnStandardErrorAside() noexcept;

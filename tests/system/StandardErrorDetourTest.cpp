@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,14 +112,82 @@ TEST_F(StandardErrorDetourTest, ANamedLogTakesWhatIsWrittenMeanwhileAndIsAddedTo
     EXPECT_EQ(identityOf(STDERR_FILENO), identityOf(terminal.slave()));
 }
 
-TEST_F(StandardErrorDetourTest, AnUnopenableLogStillKeepsTheScreenClean) {
-    fakes::PseudoTerminal terminal;
-    ASSERT_TRUE(terminal.open());
-    const StandardErrorSwap swap(terminal.slave());
+// The line written on the terminal: a write reaches the master side whole.
+std::string lineFrom(int master) {
+    pollfd ready{.fd = master, .events = POLLIN, .revents = 0};
+    if (::poll(&ready, 1, 2000) <= 0) return {};
+    std::array<char, 512> buffer{};
+    const ssize_t count = ::read(master, buffer.data(), buffer.size());
+    return count > 0 ? std::string(buffer.data(), static_cast<std::size_t>(count)) : std::string();
+}
 
-    prepareStandardErrorDetour(file("missing/folder/zep.log").c_str());
+std::string contentOf(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a refused log leaves: one line on the caller's standard error, then standard error as
+// it would be without a log (nowhere for a terminal's, untouched for a file's).
+class RefusedLog : public StandardErrorDetourTest {
+protected:
+    void expectRefused(const fs::path& log, std::string_view why) {
+        fakes::PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.open());
+        const StandardErrorSwap swap(terminal.slave());
+        prepareStandardErrorDetour(log.c_str());
+        turnStandardErrorAside();
+        EXPECT_EQ(identityOf(STDERR_FILENO), nullDevice());
+        turnStandardErrorBack();
+        EXPECT_EQ(lineFrom(terminal.master()),
+                  "zep: ZEP_LOG is not used: " + log.string() + ": " + std::string(why) + "\n");
+    }
+};
+
+TEST_F(RefusedLog, ASymbolicLinkIsNotFollowedAndItsTargetNotCreated) {
+    const fs::path target = file("target.log");
+    fs::create_symlink(target, file("link.log"));
+    expectRefused(file("link.log"), "it is a symbolic link");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(RefusedLog, AFifoWithoutAReaderIsNotWaitedOn) {
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    expectRefused(file("fifo"), "it is not a regular file");
+}
+
+TEST_F(RefusedLog, AFifoWithAReaderIsNoRegularFileEither) {
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    const int reader = ::open(file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    expectRefused(file("fifo"), "it is not a regular file");
+    close(reader);
+}
+
+TEST_F(RefusedLog, ADeviceOrAFolderIsNoLog) {
+    expectRefused("/dev/null", "it is not a regular file");
+    fs::create_directories(file("folder"));
+    expectRefused(file("folder"), "Is a directory");
+}
+
+TEST_F(RefusedLog, AnUnopenablePathIsSaidAndLeftOut) {
+    expectRefused(file("missing/folder/zep.log"), "No such file or directory");
+}
+
+// A log that is refused leaves standard error where the player sent it, as without ZEP_LOG.
+TEST_F(StandardErrorDetourTest, ARefusedLogLeavesRedirectedStandardErrorAlone) {
+    const fs::path target = file("errors.txt");
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const StandardErrorSwap swap(fd);
+    const Identity redirected = identityOf(fd);
+    close(fd);
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+
+    prepareStandardErrorDetour(file("fifo").c_str());
     turnStandardErrorAside();
-    EXPECT_EQ(identityOf(STDERR_FILENO), nullDevice());
+    EXPECT_EQ(identityOf(STDERR_FILENO), redirected);
+    EXPECT_EQ(contentOf(target),
+              "zep: ZEP_LOG is not used: " + file("fifo").string() + ": it is not a regular file\n");
 }
 
 TEST_F(StandardErrorDetourTest, RedirectedStandardErrorIsLeftWhereThePlayerSentIt) {
