@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,7 +46,66 @@ std::optional<std::string> stringCapability(const char* name) {
     return std::string(value);
 }
 
+// One %-code of a parameterised string at the front of `code` (just past the '%'): its length,
+// or 0 where it is not one the game can let tiparm run. Parameters other than the first, and the
+// string operations (%s, %l), take what the game does not pass: tiparm would read a pointer
+// from a number. Every code is checked to its end, since tiparm reads on past a cut one.
+std::size_t numericCodeLength(std::string_view code) {
+    constexpr std::string_view kOperators = "%c+-*/m&|^=<>AO!~i?te;";
+    constexpr std::string_view kConversions = "doxX";
+    constexpr std::size_t kMostDigits = 2;  // a width or precision; tiparm allocates to fit it
+    constexpr std::size_t kMostConstantDigits = 9;
+    if (code.empty()) return 0;
+    const char first = code[0];
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (first == 'p') return code.size() > 1 && code[1] == '1' ? 2 : 0;
+    if (first == 'P' || first == 'g') return code.size() > 1 && isLetter(code[1]) ? 2 : 0;
+    if (first == '\'') return code.size() > 2 && code[1] != '\0' && code[2] == '\'' ? 3 : 0;
+    if (first == '{') {
+        const std::size_t end = code.find('}');
+        if (end == std::string_view::npos || end == 1 || end > kMostConstantDigits + 1) return 0;
+        const std::string_view digits = code.substr(1, end - 1);
+        return std::all_of(digits.begin(), digits.end(), isDigit) ? end + 1 : 0;
+    }
+    if (kOperators.find(first) != std::string_view::npos) return 1;
+    // A formatted number: [:][flags][width][.precision] and a conversion.
+    std::size_t at = first == ':' ? 1 : 0;
+    while (at < code.size() && std::string_view("-+# ").find(code[at]) != std::string_view::npos)
+        ++at;
+    for (const bool precision : {false, true}) {
+        if (precision) {
+            if (at >= code.size() || code[at] != '.') continue;
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < code.size() && isDigit(code[at]))
+            ++at;
+        if (at - start > kMostDigits) return 0;
+    }
+    return at < code.size() && kConversions.find(code[at]) != std::string_view::npos ? at + 1 : 0;
+}
+
+bool takesOneNumber(std::string_view capability) {
+    for (std::size_t at = capability.find('%'); at != std::string_view::npos;
+         at = capability.find('%', at)) {
+        const std::size_t length = numericCodeLength(capability.substr(at + 1));
+        if (length == 0) return false;
+        at += 1 + length;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::string> filledWithNumber(const std::string& capability, int number) {
+    if (!takesOneNumber(capability)) return std::nullopt;
+    // Every parameter tiparm may read is given: a string that pops more than it pushed takes
+    // them in order, as termcap's did.
+    const char* filled = tiparm(capability.c_str(), number, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (filled == nullptr) return std::nullopt;
+    return std::string(filled);
+}
 
 TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
                                       std::string_view term) {
@@ -86,8 +146,8 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     entry.backColourErase =
         tigetflag(const_cast<char*>("bce")) > 0;  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     if (const auto style = stringCapability("Ss")) {
-        entry.underlineStyle = tiparm(style->c_str(), 3);
-        entry.blockStyle = tiparm(style->c_str(), 1);
+        entry.underlineStyle = filledWithNumber(*style, 3);
+        entry.blockStyle = filledWithNumber(*style, 1);
     }
     entry.resetCursorStyle = stringCapability("Se");
     entry.normalCursor = stringCapability("cnorm");

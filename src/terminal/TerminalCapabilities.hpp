@@ -52,6 +52,10 @@ struct TerminfoEntry {
 TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
                                       std::string_view term);
 
+// A parameterised terminfo string filled in with one number (as tiparm does), or nullopt where
+// the string takes anything else (a string, a second parameter) or is no well-formed one.
+std::optional<std::string> filledWithNumber(const std::string& capability, int number);
+
 // Looks the terminal up in the terminfo database (libtinfo); nullopt when it is not there.
 std::optional<TerminfoEntry> lookUpTerminfo(const char* term);
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terminal/TerminalCapabilities.hpp"
 
@@ -110,6 +115,109 @@ TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
 
     EXPECT_FALSE(lookUpTerminfo("no-such-terminal-anywhere").has_value());
     EXPECT_FALSE(lookUpTerminfo(nullptr).has_value());
+}
+
+// The cursor style is filled in only where the string takes the one number the game passes, and
+// tiparm is never given a string it would read past or take a pointer from.
+TEST(TerminalCapabilities, FillInTheCursorStyleOnlyWhereItTakesOneNumber) {
+    struct Case {
+        std::string capability;
+        std::optional<std::string> filled;
+    };
+    const std::vector<Case> cases = {
+        {"\x1b[%p1%d q", "\x1b[3 q"},
+        {"\x1b[%p1%{1}%+%d q", "\x1b[4 q"},
+        {"\x1b[%?%p1%{3}%=%t4%e%p1%d%; q", "\x1b[4 q"},
+        {"\x1b[%p1%:-3d|%p1%02x|%p1%c%%", "\x1b[3  |03|\x03%"},
+        {"\x1b[%p1%Pa%ga%'0'%+%c q", "\x1b[3 q"},
+        {"\x1b[2 q", "\x1b[2 q"},
+        {"%p1%s", std::nullopt},
+        {"%p1%l%d", std::nullopt},
+        {"%p2%d", std::nullopt},
+        {"%p9%d", std::nullopt},
+        {"%p1%999999999d", std::nullopt},
+        {"%p1%.100d", std::nullopt},
+        {"%{99999999999}%d", std::nullopt},
+        {"%{12", std::nullopt},
+        {"%{}%d", std::nullopt},
+        {"%'x", std::nullopt},
+        {"%'", std::nullopt},
+        {"%P", std::nullopt},
+        {"%g", std::nullopt},
+        {"%p", std::nullopt},
+        {"%", std::nullopt},
+        {"%z", std::nullopt},
+        {"\x1b[%p1%:", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.capability));
+        EXPECT_EQ(filledWithNumber(c.capability, 3), c.filled);
+    }
+}
+
+// A private terminfo database of crafted entries, compiled with tic as an installed one is.
+class CraftedTerminfo : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zep-terminfo-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        const char* old = std::getenv("TERMINFO");  // NOLINT(concurrency-mt-unsafe)
+        if (old != nullptr) oldTerminfo_ = old;
+        ASSERT_EQ(setenv("TERMINFO", folder_.c_str(), 1), 0);
+    }
+    void TearDown() override {
+        if (oldTerminfo_) {
+            setenv("TERMINFO", oldTerminfo_->c_str(), 1);
+        } else {
+            unsetenv("TERMINFO");
+        }
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Compiles an entry whose body follows its name; true when tic made it.
+    [[nodiscard]] bool compile(const std::string& name, const std::string& body) const {
+        const std::filesystem::path source = folder_ / (name + ".src");
+        std::ofstream(source) << name << "|crafted,\n\tam, cols#80, lines#24, " << body << ",\n";
+        const std::string command = "tic -x -o '" + folder_.string() + "' '" + source.string() +
+                                    "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;  // NOLINT(concurrency-mt-unsafe)
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<std::string> oldTerminfo_;
+};
+
+TEST_F(CraftedTerminfo, AnEntryWhoseCursorStyleTakesAStringGetsNoCursorShapes) {
+    struct Case {
+        std::string name;
+        std::string body;
+    };
+    const std::vector<Case> refused = {
+        {"zepstr", "Ss=%p1%s"},
+        {"zepsecond", "Ss=\\E[%p2%d q"},
+        {"zeplength", "Ss=%p1%l%d"},
+        {"zepcut", "Ss=\\E[%p1%"},
+        {"zepwide", "Ss=%p1%99999999d"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.body);
+        ASSERT_TRUE(compile(c.name, c.body));
+        const auto entry = lookUpTerminfo(c.name.c_str());
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_FALSE(entry->underlineStyle.has_value());
+        const TerminalCapabilities capabilities = capabilitiesFrom(entry, c.name);
+        EXPECT_TRUE(capabilities.cursor.underline.empty());
+        EXPECT_FALSE(capabilities.cursor.canAsk);
+    }
+
+    ASSERT_TRUE(compile("zepgood", "Ss=\\E[%p1%d q, Se=\\E[2 q, smcup=\\E[?1049h, rmcup=\\E[?1049l"));
+    const auto good = lookUpTerminfo("zepgood");
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(good->underlineStyle, "\x1b[3 q");
+    EXPECT_EQ(good->blockStyle, "\x1b[1 q");
+    EXPECT_TRUE(capabilitiesFrom(good, "zepgood").cursor.canAsk);
 }
 
 }  // namespace
