@@ -53,6 +53,7 @@ int play(const zep::PlayOptions& options) {
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
     terminalKeys.setCursorStyleHook(
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });
+    if (session.asksCursorStyle()) terminalKeys.awaitCursorStyleReply();
     zep::SystemClock clock;
     zep::SystemTimeline timeline;
     zep::PassClock passes(terminalKeys, timeline);

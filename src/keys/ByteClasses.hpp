@@ -48,6 +48,20 @@ constexpr bool opensString(char c) noexcept {
     return opensAltLetterString(c) || c == ']' || c == '_' || c == '^';
 }
 
+// The 8-bit (C1) forms of the string openers: the letter after Escape plus 0x40 (0x90 DCS,
+// 0x98 SOS, 0x9d OSC, 0x9e PM, 0x9f APC), and ST (0x9c) that ends a string. In UTF-8 a terminal
+// sends them as the two bytes of their code point, 0xc2 and the byte.
+inline constexpr unsigned char kC1Offset = 0x40;
+inline constexpr unsigned char kC1DeviceControl = 0x90;
+inline constexpr unsigned char kC1StringTerminator = 0x9c;
+inline constexpr unsigned char kUtf8C1Lead = 0xc2;
+
+// The letter whose string the C1 byte opens, or 0 for none.
+constexpr char c1StringLetter(unsigned char byte) noexcept {
+    const auto letter = static_cast<char>(byte - kC1Offset);
+    return byte >= 0x80 && byte < 0xa0 && opensString(letter) ? letter : '\0';
+}
+
 // What a DCS or SOS reply begins with: a parameter or intermediate byte.
 constexpr bool beginsReply(char c) noexcept {
     return isParameter(c) || isIntermediate(c);
@@ -56,7 +70,8 @@ constexpr bool beginsReply(char c) noexcept {
 // Where a control string stops: BEL ends it, CAN and SUB cut it, and an Escape either ends
 // it (ESC \) or starts what comes next.
 constexpr bool stopsString(char c) noexcept {
-    return c == kEscape || c == kBell || c == kCancel || c == kSubstitute;
+    return c == kEscape || c == kBell || c == kCancel || c == kSubstitute ||
+           static_cast<unsigned char>(c) == kC1StringTerminator;
 }
 
 }  // namespace zep::keybyte

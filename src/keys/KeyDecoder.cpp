@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "keys/ByteClasses.hpp"
+#include "keys/ControlString.hpp"
 #include "keys/KeySequences.hpp"
 
 namespace zep {
@@ -15,6 +16,7 @@ void KeyDecoder::feed(std::string_view bytes) {
         consumed_ = 0;
     }
     pending_.append(bytes);
+    if (!bytes.empty()) arrivalUnstamped_ = true;
 }
 
 std::optional<Text> KeyDecoder::next(bool inputQuiet) {
@@ -28,12 +30,23 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
         KeyMatch match = matchKey(rest, options_.encoding);
         if (match.kind == KeyMatch::Kind::Partial) {
             if (!inputQuiet) return std::nullopt;
-            match = resolveCutSequence(rest);
+            // What was held for a reply that did not come in time is keys after all, and the
+            // reply is no longer waited for.
+            if (heldForReply(rest)) {
+                awaitingReply_ = false;
+                match = resolveHeldReply(rest);
+            } else {
+                match = resolveCutSequence(rest);
+            }
         }
         consumed_ += match.length;
+        if (match.length > 0) partialSince_.reset();
         if (match.kind == KeyMatch::Kind::LongSequence) skipping_ = Skipping::Sequence;
         if (match.kind == KeyMatch::Kind::LongString) skipping_ = Skipping::String;
-        if (match.deviceReply) dcsReply_ = std::string(*match.deviceReply);
+        if (match.deviceReply) {
+            dcsReply_ = std::string(*match.deviceReply);
+            awaitingReply_ = false;
+        }
         if (match.kind == KeyMatch::Kind::Complete && acceptKey(match.key)) {
             return std::move(match.key);
         }
@@ -57,6 +70,21 @@ void KeyDecoder::skipOverlong() {
     consumed_ = static_cast<std::size_t>(end - pending_.begin()) + (dropsEnd ? 1 : 0);
 }
 
+KeyDecoder::TimePoint KeyDecoder::dueTime(TimePoint now) {
+    if (!hasPartial()) return now;
+    if (std::exchange(arrivalUnstamped_, false)) lastArrival_ = now;
+    if (!partialSince_) partialSince_ = now;
+    if (heldForReply(std::string_view(pending_).substr(consumed_))) {
+        return *partialSince_ + kReplyTime;
+    }
+    return lastArrival_ + kEscapeQuietTime;
+}
+
+bool KeyDecoder::heldForReply(std::string_view unfinished) const noexcept {
+    return awaitingReply_ && skipping_ == Skipping::Nothing && !unfinished.empty() &&
+           mayBecomeDeviceReply(unfinished, options_.encoding);
+}
+
 std::optional<std::string> KeyDecoder::takeDcsReply() {
     return std::exchange(dcsReply_, std::nullopt);
 }
@@ -76,6 +104,8 @@ void KeyDecoder::clear() noexcept {
     consumed_ = 0;
     afterCarriageReturn_ = false;
     skipping_ = Skipping::Nothing;
+    arrivalUnstamped_ = false;
+    partialSince_.reset();
 }
 
 }  // namespace zep

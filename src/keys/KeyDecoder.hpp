@@ -14,12 +14,18 @@ namespace zep {
 
 // Turns the bytes a terminal sends into key texts, in order, each key once. It never reads a
 // clock: the caller says whether the input has been quiet long enough to end a cut sequence,
-// which is how a lone Escape is told from the start of a longer sequence.
+// which is how a lone Escape is told from the start of a longer sequence, or gives the time.
 class KeyDecoder {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     // How long input must stay quiet before a pending Escape is the Escape key, as in other
     // terminal programs: long enough for a sequence split between reads, short to the player.
     static constexpr std::chrono::milliseconds kEscapeQuietTime{50};
+    // How long a reply that was asked for may take from its first byte to its last, however it
+    // pauses between them (a slow link delivers it in pieces). Only what may still become the
+    // reply is held that long, and only until the reply has come.
+    static constexpr std::chrono::milliseconds kReplyTime{1000};
 
     struct Options {
         // Redirected input ends lines with a line feed, where a terminal in raw mode sends 13
@@ -51,12 +57,26 @@ public:
     // is recorded when `next` passes over it, so the keys typed before it come out first.
     std::optional<std::string> takeDcsReply();
 
+    // A reply (a DCS string) has been asked for: until one has come, or until unfinished bytes
+    // that might have become it were held for kReplyTime and given up, those bytes are held
+    // longer than a cut sequence.
+    void awaitReply() noexcept { awaitingReply_ = true; }
+    [[nodiscard]] bool awaitsReply() const noexcept { return awaitingReply_; }
+
+    // When the unfinished bytes that `next` left pending are to be resolved with `inputQuiet`:
+    // kEscapeQuietTime after the input's last bytes, or kReplyTime after the first byte of what
+    // may become an awaited reply. Times are taken as the decoder first sees them at `now`, so
+    // that a caller reads its clock only while something is pending. `now` when nothing is.
+    TimePoint dueTime(TimePoint now);
+
     // Drops every pending byte.
     void clear() noexcept;
 
 private:
     // Applies the line-feed option; false when the key is to be dropped.
     bool acceptKey(Text& key);
+    // The unfinished bytes at the front are held for an awaited reply.
+    [[nodiscard]] bool heldForReply(std::string_view unfinished) const noexcept;
     // Drops the bytes of an overlong sequence or control string up to its end, or all of them.
     void skipOverlong();
 
@@ -68,6 +88,12 @@ private:
     enum class Skipping : std::uint8_t { Nothing, Sequence, String };
     Skipping skipping_ = Skipping::Nothing;
     std::optional<std::string> dcsReply_;
+    bool awaitingReply_ = false;
+    // Bytes came in whose arrival time is not taken yet.
+    bool arrivalUnstamped_ = false;
+    TimePoint lastArrival_{};
+    // When the unfinished bytes at the front were first seen pending.
+    std::optional<TimePoint> partialSince_;
 };
 
 }  // namespace zep

@@ -462,7 +462,7 @@ KeyMatch matchEscape(std::string_view bytes) {
     if (next == 'O') return matchSingleShift(bytes);
     if (next == keybyte::kEscape) return matchEscapeAfterEscape(bytes);
     if (keybyte::opensString(next)) {
-        if (startsControlString(bytes)) return matchControlString(bytes);
+        if (startsControlString(bytes, InputEncoding::Ascii)) return matchControlString(bytes);
         if (bytes.size() == 2)
             return KeyMatch::partial();  // a reply may follow, or it is Alt+P or Alt+X
     }
@@ -491,6 +491,8 @@ KeyMatch matchKey(std::string_view bytes, InputEncoding encoding) {
     const unsigned char first = byteAt(bytes, 0);
     if (first == keybyte::kEscape) return matchEscape(bytes);
     if (first < 0x80) return KeyMatch::complete(1, singleByteKey(first));
+    if (startsControlString(bytes, encoding)) return matchControlString(bytes);
+    if (awaitsControlStringStart(bytes, encoding)) return KeyMatch::partial();
     return matchTypedText(bytes, encoding);
 }
 
@@ -506,6 +508,16 @@ KeyMatch resolveCutSequence(std::string_view bytes) {
                                 : KeyMatch::complete(1, Text(1, keybyte::kEscape));
     }
     return KeyMatch::invalid(bytes.size());
+}
+
+KeyMatch resolveHeldReply(std::string_view bytes) {
+    if (bytes[0] != keybyte::kEscape) {
+        // A C1 opener is no key; 0xc2 before it is the first of its two bytes in UTF-8.
+        const bool twoBytes = bytes.size() > 1 && byteAt(bytes, 0) == keybyte::kUtf8C1Lead;
+        return KeyMatch::invalid(twoBytes ? 2 : 1);
+    }
+    if (bytes.size() > 2) return KeyMatch::complete(2, extended(altScanCode(bytes[1])));
+    return resolveCutSequence(bytes);
 }
 
 }  // namespace zep

@@ -19,6 +19,11 @@ KeyMatch matchKey(std::string_view bytes, InputEncoding encoding);
 // these is their Alt form; anything else is dropped.
 KeyMatch resolveCutSequence(std::string_view bytes);
 
+// The first key of bytes held for a reply that did not come in time (for which
+// `mayBecomeDeviceReply` holds): they were typed after all, so a lone Escape is Escape, ESC P
+// is Alt+P and the bytes after it come next as keys; a C1 opener is dropped.
+KeyMatch resolveHeldReply(std::string_view bytes);
+
 // Longest sequence kept while waiting for its end; longer ones are garbage and skipped.
 inline constexpr std::size_t kMaxSequenceLength = 64;
 

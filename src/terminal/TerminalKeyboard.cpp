@@ -57,7 +57,6 @@ Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
 
 void TerminalKeyboard::discardWaitingKeys() {
     decoder_.clear();
-    arrivalUnstamped_ = false;
     if (inputIsTerminal_) {
         ::tcflush(fd_, TCIFLUSH);
         return;
@@ -76,7 +75,6 @@ void TerminalKeyboard::readOnce() {
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
         decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
-        arrivalUnstamped_ = true;
         return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
@@ -90,11 +88,7 @@ std::optional<Text> TerminalKeyboard::nextKey() {
     if (!decoder_.hasPartial()) return std::nullopt;
     if (!ended_) {
         const TimePoint now = now_();
-        if (arrivalUnstamped_) {
-            lastArrival_ = now;
-            arrivalUnstamped_ = false;
-        }
-        if (now - lastArrival_ < KeyDecoder::kEscapeQuietTime) return std::nullopt;
+        if (now < decoder_.dueTime(now)) return std::nullopt;
     }
     return decoded(true);
 }
@@ -113,9 +107,10 @@ void TerminalKeyboard::noteReply(std::string_view content) {
     if (cursorStyleHook_) cursorStyleHook_(reply->style);
 }
 
-int TerminalKeyboard::millisecondsUntilQuiet() const {
+int TerminalKeyboard::millisecondsUntilQuiet() {
     if (!decoder_.hasPartial()) return -1;
-    const auto left = KeyDecoder::kEscapeQuietTime - (now_() - lastArrival_);
+    const TimePoint now = now_();
+    const auto left = decoder_.dueTime(now) - now;
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));
 }

@@ -48,6 +48,9 @@ public:
     void setCursorStyleHook(std::function<void(std::optional<int>)> hook) {
         cursorStyleHook_ = std::move(hook);
     }
+    // The terminal was asked for its cursor style: until the reply has come, what may be its
+    // start is held for KeyDecoder::kReplyTime, so that a reply in pieces is still no keys.
+    void awaitCursorStyleReply() noexcept { decoder_.awaitReply(); }
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
@@ -60,7 +63,7 @@ private:
     std::optional<Text> decoded(bool inputQuiet);
     void noteReply(std::string_view content);
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
-    [[nodiscard]] int millisecondsUntilQuiet() const;
+    [[nodiscard]] int millisecondsUntilQuiet();
     // Waits for input, a wake-up or a signal, at most until `deadline` when one is given.
     void waitForInput(std::optional<TimePoint> deadline = std::nullopt);
     [[nodiscard]] bool readable() const;
@@ -70,10 +73,6 @@ private:
     bool inputIsTerminal_;
     bool ended_ = false;
     bool hungUp_ = false;
-    // Bytes came in whose arrival time is not taken yet: taken when a cut sequence is first
-    // seen, so that the clock is read only while one is pending.
-    bool arrivalUnstamped_ = false;
-    TimePoint lastArrival_{};
     int wakeFd_ = -1;
     bool styleReported_ = false;
     KeyDecoder decoder_;

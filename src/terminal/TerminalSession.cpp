@@ -170,7 +170,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     state.rawMode = inputIsTerminal_ && tcgetattr(inputFd, &state.cooked) == 0;
     if (state.rawMode) state.raw = rawFrom(state.cooked);
     state.resetInputTerminal = inputIsTerminal_ && !outputIsTerminal_;
-    const bool ask = inputIsTerminal_ && outputIsTerminal_ && capabilities_.cursor.canAsk;
+    const bool ask = asksCursorStyle();
     state.awaitingReply = ask;
 
     installSignalHandlers({.leave = leaveGameModes, .enter = enterGameModes});

@@ -33,6 +33,10 @@ public:
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
     [[nodiscard]] bool outputIsTerminal() const noexcept { return outputIsTerminal_; }
     [[nodiscard]] int outputFd() const noexcept { return outputFd_; }
+    // Whether the session asks the terminal for its cursor style.
+    [[nodiscard]] bool asksCursorStyle() const noexcept {
+        return inputIsTerminal_ && outputIsTerminal_ && capabilities_.cursor.canAsk;
+    }
     [[nodiscard]] const TerminalCapabilities& capabilities() const noexcept {
         return capabilities_;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -480,6 +481,116 @@ TEST(KeyDecoder, ClearDropsDecodedKeysAndPartialSequences) {
     EXPECT_EQ(decoder.next(true), std::nullopt);
     decoder.feed("A");
     EXPECT_EQ(show(drain(decoder)), show({chr('A')}));
+}
+
+// The decoder as the keyboard runs it at a moment: the keys there are, and what is pending
+// resolved once it is due.
+Keys drainAt(KeyDecoder& decoder, KeyDecoder::TimePoint now) {
+    Keys keys = drain(decoder);
+    if (decoder.hasPartial() && now >= decoder.dueTime(now)) {
+        const Keys late = drain(decoder, true);
+        keys.insert(keys.end(), late.begin(), late.end());
+    }
+    return keys;
+}
+
+using namespace std::chrono_literals;
+const KeyDecoder::TimePoint kStart{};
+
+struct ReplyForm {
+    const char* name;
+    std::string reply;
+    InputEncoding encoding;
+};
+
+// A reply that was asked for is no keys however it is cut, as long as its last byte comes
+// within the reply time of its first; the keys around it stay keys, in order.
+TEST(KeyDecoder, TakesAnAwaitedReplyApartFromKeysHoweverItIsCutInTime) {
+    const std::vector<ReplyForm> forms = {
+        {"7-bit", "\x1bP1$r2 q\x1b\\", InputEncoding::Utf8},
+        {"C1 in UTF-8", "\xc2\x90" "1$r2 q\xc2\x9c", InputEncoding::Utf8},
+        {"C1 bytes in UTF-8", "\x90" "1$r2 q\x9c", InputEncoding::Utf8},
+        {"C1 bytes in Latin-1", "\x90" "1$r2 q\x9c", InputEncoding::Latin1},
+        {"C1 bytes in ASCII", "\x90" "1$r2 q\x9c", InputEncoding::Ascii},
+        {"C1 opener, 7-bit end", "\x90" "1$r2 q\x1b\\", InputEncoding::Latin9},
+    };
+    for (const ReplyForm& form : forms) {
+        for (std::size_t cut = 1; cut < form.reply.size(); ++cut) {
+            SCOPED_TRACE(std::string(form.name) + ", cut after " + std::to_string(cut));
+            KeyDecoder decoder({.encoding = form.encoding});
+            decoder.awaitReply();
+            decoder.feed("a");
+            decoder.feed(std::string_view(form.reply).substr(0, cut));
+            EXPECT_EQ(show(drainAt(decoder, kStart)), show({chr('a')}));
+            EXPECT_EQ(show(drainAt(decoder, kStart + 999ms)), show({}));
+            decoder.feed(std::string_view(form.reply).substr(cut));
+            decoder.feed("b");
+            EXPECT_EQ(show(drainAt(decoder, kStart + 999ms)), show({chr('b')}));
+            EXPECT_EQ(decoder.takeDcsReply(), "1$r2 q");
+            EXPECT_FALSE(decoder.awaitsReply());
+        }
+    }
+}
+
+// Once the reply time has passed, what was held is the keys it was typed as, in order, and
+// nothing is held longer than a cut sequence any more.
+TEST(KeyDecoder, GivesWhatWasHeldForAReplyAsKeysOnceTheReplyTimeHasPassed) {
+    const Text altP = ext(scanCodeAfter(ScanCode::AltQ, 9));
+    const std::vector<Case> cases = {
+        {"\x1b", {chr(27)}},
+        {"\x1bP", {altP}},
+        {"\x1bP1$", {altP, chr('1'), chr('$')}},
+        {"\x1bP1$r2 q\x1b",
+         {altP, chr('1'), chr('$'), chr('r'), chr('2'), chr(' '), chr('q'), chr(27)}},
+        {"\xc2\x90" "1$", {chr('1'), chr('$')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        KeyDecoder decoder;
+        decoder.awaitReply();
+        decoder.feed(c.bytes);
+        EXPECT_EQ(show(drainAt(decoder, kStart)), show({}));
+        EXPECT_EQ(decoder.dueTime(kStart + 500ms), kStart + KeyDecoder::kReplyTime);
+        EXPECT_EQ(show(drainAt(decoder, kStart + 999ms)), show({}));
+        EXPECT_EQ(show(drainAt(decoder, kStart + 1s)), show(c.keys));
+        EXPECT_FALSE(decoder.awaitsReply());
+        EXPECT_FALSE(decoder.hasPartial());
+
+        decoder.feed("\x1b");
+        EXPECT_EQ(show(drainAt(decoder, kStart + 2s)), show({}));
+        EXPECT_EQ(show(drainAt(decoder, kStart + 2s + KeyDecoder::kEscapeQuietTime)),
+                  show({chr(27)}));
+    }
+}
+
+// Only what may become the reply is held longer: an arrow is decoded once whole, and a cut
+// sequence of another kind ends after the usual quiet time.
+TEST(KeyDecoder, HoldsOnlyWhatMayBecomeTheReplyLongerThanACutSequence) {
+    KeyDecoder decoder;
+    decoder.awaitReply();
+    decoder.feed("\x1b");
+    EXPECT_EQ(show(drainAt(decoder, kStart)), show({}));
+    decoder.feed("[");
+    EXPECT_EQ(show(drainAt(decoder, kStart + 300ms)), show({}));
+    EXPECT_EQ(decoder.dueTime(kStart + 300ms), kStart + 300ms + KeyDecoder::kEscapeQuietTime);
+    decoder.feed("A");
+    EXPECT_EQ(show(drainAt(decoder, kStart + 310ms)), show({ext(ScanCode::Up)}));
+    EXPECT_TRUE(decoder.awaitsReply());
+
+    // Without a reply awaited, a cut reply ends after the quiet time, dropped as ever.
+    KeyDecoder unasked;
+    unasked.feed("\x1bP1$r");
+    EXPECT_EQ(show(drainAt(unasked, kStart)), show({}));
+    EXPECT_EQ(show(drainAt(unasked, kStart + KeyDecoder::kEscapeQuietTime)), show({}));
+    EXPECT_FALSE(unasked.hasPartial());
+}
+
+// In UTF-8 a stray byte that could open a C1 string stays broken text (dropped) where no reply
+// follows, and takes no key with it.
+TEST(KeyDecoder, TellsAC1OpenerFromBrokenText) {
+    KeyDecoder decoder;
+    decoder.feed("\x90\x80" "a\x9d" "b");
+    EXPECT_EQ(show(drain(decoder)), show({chr('a'), chr('b')}));
 }
 
 }  // namespace

@@ -156,6 +156,56 @@ TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
     EXPECT_EQ(keyboard.pollKey(), ext(scanCodeAfter(ScanCode::AltQ, 9)));
 }
 
+// A reply that was asked for is no keys however long its pieces are apart within the reply
+// time, in its 7-bit form and in the C1 form of the locale's encoding.
+TEST(TerminalKeyboardAwaitingAReply, TakesTheReplyOutOfTheKeysInPiecesAndInC1Form) {
+    struct Form {
+        InputEncoding encoding;
+        std::string_view head;
+        std::string_view tail;
+    };
+    const std::vector<Form> forms = {
+        {InputEncoding::Utf8, "\x1bP1$", "r2 q\x1b\\"},
+        {InputEncoding::Utf8, "\xc2", "\x90" "1$r2 q\xc2\x9c"},
+        {InputEncoding::Latin1, "\x90" "1$r", "2 q\x9c"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(testing::PrintToString(form.head));
+        TypingTerminal terminal;
+        ASSERT_TRUE(terminal.open());
+        TerminalKeyboard keyboard{terminal.slave(), form.encoding, &fakeNow};
+        std::vector<std::optional<int>> styles;
+        keyboard.setCursorStyleHook([&styles](std::optional<int> style) { styles.push_back(style); });
+        keyboard.awaitCursorStyleReply();
+        terminal.type("a");
+        terminal.type(form.head);
+        EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
+        fakeTime += KeyDecoder::kReplyTime - 1ms;
+        EXPECT_EQ(keyboard.pollKey(), "");
+        terminal.type(form.tail);
+        terminal.type("b");
+        EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('b')});
+        EXPECT_EQ(styles, (std::vector<std::optional<int>>{2}));
+    }
+}
+
+// Past the reply time, what was held comes out as the keys it was, in order.
+TEST_F(TerminalKeyboardOnTerminal, GivesWhatWasHeldForAReplyThatDidNotComeAsKeys) {
+    keyboard.awaitCursorStyleReply();
+    terminal.type("\x1bP1");
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += KeyDecoder::kReplyTime - 1ms;
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += 1ms;
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 2),
+              (Keys{ext(scanCodeAfter(ScanCode::AltQ, 9)), chr('1')}));
+    // The reply is not awaited any more: a lone Escape is told after the usual quiet time.
+    terminal.type("\x1b");
+    EXPECT_EQ(keyboard.pollKey(), "");
+    fakeTime += KeyDecoder::kEscapeQuietTime;
+    EXPECT_EQ(keyboard.pollKey(), chr(27));
+}
+
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
     terminal.type("\x1b[1;5C");
     EXPECT_EQ(keyboard.waitKey(), ext(ScanCode::CtrlRight));
