@@ -70,7 +70,8 @@ KeyMatch matchControlString(std::string_view bytes) {
             return KeyMatch::invalid(index);
         }
         if (byte == keybyte::kC1StringTerminator) return ended(bytes, opener, index + 1, index);
-        if (byte == keybyte::kUtf8C1Lead && byteAt(bytes, index + 1) == keybyte::kC1StringTerminator)
+        if (byte == keybyte::kUtf8C1Lead &&
+            byteAt(bytes, index + 1) == keybyte::kC1StringTerminator)
             return ended(bytes, opener, index + 2, index);
         if (c == keybyte::kBell) return ended(bytes, opener, index + 1, index);
         if (c == keybyte::kCancel || c == keybyte::kSubstitute) return KeyMatch::invalid(index + 1);

@@ -30,14 +30,7 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
         KeyMatch match = matchKey(rest, options_.encoding);
         if (match.kind == KeyMatch::Kind::Partial) {
             if (!inputQuiet) return std::nullopt;
-            // What was held for a reply that did not come in time is keys after all, and the
-            // reply is no longer waited for.
-            if (heldForReply(rest)) {
-                awaitingReply_ = false;
-                match = resolveHeldReply(rest);
-            } else {
-                match = resolveCutSequence(rest);
-            }
+            match = resolveUnfinished(rest);
         }
         consumed_ += match.length;
         if (match.length > 0) partialSince_.reset();
@@ -68,6 +61,14 @@ void KeyDecoder::skipOverlong() {
     skipping_ = Skipping::Nothing;
     const bool dropsEnd = sequence ? keybyte::endsSequence(*end) : *end != keybyte::kEscape;
     consumed_ = static_cast<std::size_t>(end - pending_.begin()) + (dropsEnd ? 1 : 0);
+}
+
+// What was held for a reply that did not come in time is keys after all, and the reply is no
+// longer waited for.
+KeyMatch KeyDecoder::resolveUnfinished(std::string_view unfinished) {
+    if (!heldForReply(unfinished)) return resolveCutSequence(unfinished);
+    awaitingReply_ = false;
+    return resolveHeldReply(unfinished);
 }
 
 KeyDecoder::TimePoint KeyDecoder::dueTime(TimePoint now) {

@@ -9,6 +9,7 @@
 
 #include "core/Text.hpp"
 #include "keys/InputEncoding.hpp"
+#include "keys/KeyMatch.hpp"
 
 namespace zep {
 
@@ -75,6 +76,8 @@ public:
 private:
     // Applies the line-feed option; false when the key is to be dropped.
     bool acceptKey(Text& key);
+    // The key that unfinished bytes stand for once the input is quiet.
+    KeyMatch resolveUnfinished(std::string_view unfinished);
     // The unfinished bytes at the front are held for an awaited reply.
     [[nodiscard]] bool heldForReply(std::string_view unfinished) const noexcept;
     // Drops the bytes of an overlong sequence or control string up to its end, or all of them.

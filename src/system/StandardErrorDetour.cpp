@@ -56,8 +56,8 @@ void prepareStandardErrorDetour(const char* logPath) noexcept {
         if (detour < 0) {
             // Said once, while standard error is still the caller's; then the game goes on as
             // without a log.
-            writeAll(STDERR_FILENO, std::string("zep: ZEP_LOG is not used: ") + logPath + ": " +
-                                        why + "\n");
+            writeAll(STDERR_FILENO,
+                     std::string("zep: ZEP_LOG is not used: ") + logPath + ": " + why + "\n");
             named = false;
         }
     }

@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <term.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,44 +45,71 @@ std::optional<std::string> stringCapability(const char* name) {
     return std::string(value);
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The digits at `at` in `code`, at most `most` of them; their count, or nullopt for more.
+std::optional<std::size_t> digitsAt(std::string_view code, std::size_t at, std::size_t most) {
+    std::size_t count = 0;
+    while (at + count < code.size() && isDigit(code[at + count]))
+        ++count;
+    if (count > most) return std::nullopt;
+    return count;
+}
+
+// A constant, {nn}: its length, or 0.
+std::size_t constantLength(std::string_view code) {
+    constexpr std::size_t kMostDigits = 9;
+    const auto digits = digitsAt(code, 1, kMostDigits);
+    if (!digits || *digits == 0 || 1 + *digits >= code.size() || code[1 + *digits] != '}') return 0;
+    return *digits + 2;
+}
+
+// A formatted number, [:][flags][width][.precision] and a conversion: its length, or 0. The
+// width and precision stay short: tiparm allocates to fit them.
+std::size_t formattedNumberLength(std::string_view code) {
+    constexpr std::size_t kMostDigits = 2;
+    std::size_t at = code.front() == ':' ? 1 : 0;
+    while (at < code.size() && std::string_view("-+# ").find(code[at]) != std::string_view::npos)
+        ++at;
+    const auto width = digitsAt(code, at, kMostDigits);
+    if (!width) return 0;
+    at += *width;
+    if (at < code.size() && code[at] == '.') {
+        const auto precision = digitsAt(code, at + 1, kMostDigits);
+        if (!precision) return 0;
+        at += 1 + *precision;
+    }
+    return at < code.size() && std::string_view("doxX").find(code[at]) != std::string_view::npos
+               ? at + 1
+               : 0;
+}
+
 // One %-code of a parameterised string at the front of `code` (just past the '%'): its length,
 // or 0 where it is not one the game can let tiparm run. Parameters other than the first, and the
 // string operations (%s, %l), take what the game does not pass: tiparm would read a pointer
 // from a number. Every code is checked to its end, since tiparm reads on past a cut one.
 std::size_t numericCodeLength(std::string_view code) {
     constexpr std::string_view kOperators = "%c+-*/m&|^=<>AO!~i?te;";
-    constexpr std::string_view kConversions = "doxX";
-    constexpr std::size_t kMostDigits = 2;  // a width or precision; tiparm allocates to fit it
-    constexpr std::size_t kMostConstantDigits = 9;
     if (code.empty()) return 0;
-    const char first = code[0];
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (first == 'p') return code.size() > 1 && code[1] == '1' ? 2 : 0;
-    if (first == 'P' || first == 'g') return code.size() > 1 && isLetter(code[1]) ? 2 : 0;
-    if (first == '\'') return code.size() > 2 && code[1] != '\0' && code[2] == '\'' ? 3 : 0;
-    if (first == '{') {
-        const std::size_t end = code.find('}');
-        if (end == std::string_view::npos || end == 1 || end > kMostConstantDigits + 1) return 0;
-        const std::string_view digits = code.substr(1, end - 1);
-        return std::all_of(digits.begin(), digits.end(), isDigit) ? end + 1 : 0;
+    switch (code[0]) {
+        case 'p':
+            return code.size() > 1 && code[1] == '1' ? 2 : 0;
+        case 'P':
+        case 'g':
+            return code.size() > 1 && isLetter(code[1]) ? 2 : 0;
+        case '\'':
+            return code.size() > 2 && code[1] != '\0' && code[2] == '\'' ? 3 : 0;
+        case '{':
+            return constantLength(code);
+        default:
+            if (kOperators.find(code[0]) != std::string_view::npos) return 1;
+            return formattedNumberLength(code);
     }
-    if (kOperators.find(first) != std::string_view::npos) return 1;
-    // A formatted number: [:][flags][width][.precision] and a conversion.
-    std::size_t at = first == ':' ? 1 : 0;
-    while (at < code.size() && std::string_view("-+# ").find(code[at]) != std::string_view::npos)
-        ++at;
-    for (const bool precision : {false, true}) {
-        if (precision) {
-            if (at >= code.size() || code[at] != '.') continue;
-            ++at;
-        }
-        const std::size_t start = at;
-        while (at < code.size() && isDigit(code[at]))
-            ++at;
-        if (at - start > kMostDigits) return 0;
-    }
-    return at < code.size() && kConversions.find(code[at]) != std::string_view::npos ? at + 1 : 0;
 }
 
 bool takesOneNumber(std::string_view capability) {

@@ -1,19 +1,21 @@
-// Terminfo entries as the database holds them, compiled: whatever an entry holds, reading it and
-// making the game's capabilities from it must not crash, and what the game takes from it must
-// stay within what it can send.
-#include <unistd.h>
-
+// What a terminfo entry holds: the strings and the flag the game reads from one. Whatever they
+// are, filling in the cursor style and making the game's capabilities must not crash, and what
+// the game takes must stay within what it can send. The entry is given as its strings, not as a
+// compiled file: reading that file is libtinfo's work, and its reader is not the game's code.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "terminal/TerminalCapabilities.hpp"
 
+// Input layout:
+//   byte 0  bit 0 the entry has "bce"; bits 1-5 which of the five strings it has
+//   then the five strings, each ended by a NUL byte: Ss, Se, cnorm, smcup, rmcup
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -21,35 +23,33 @@ namespace {
     std::abort();
 }
 
-std::filesystem::path databaseFolder() {
-    return std::filesystem::temp_directory_path() /
-           ("zep-terminfo-fuzz-" + std::to_string(getpid()));
-}
-
-// A private database of one entry, which each input replaces; libtinfo finds it through
-// TERMINFO, under the first letter of its name as tic stores it. It goes when the fuzzer ends.
-const std::filesystem::path& entryFile() {
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path folder = databaseFolder();
-        std::filesystem::create_directories(folder / "z");
-        setenv("TERMINFO", folder.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(databaseFolder(), ignored);
-        });
-        return folder / "z" / "zepfuzz";
-    }();
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream out(entryFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (size == 0) return 0;
+    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const unsigned flags = data[0];
+    std::array<std::optional<std::string>, 5> strings;
+    for (std::size_t index = 0; index < strings.size(); ++index) {
+        const std::size_t end = rest.find('\0');
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if ((flags & (2U << index)) != 0) strings.at(index) = std::string(text);
     }
-    const auto entry = zep::lookUpTerminfo("zepfuzz");
+    zep::TerminfoEntry entry;
+    entry.backColourErase = (flags & 1U) != 0;
+    // As the lookup fills in "Ss" for the two shapes the game draws.
+    if (const auto& style = strings[0]) {
+        entry.underlineStyle = zep::filledWithNumber(*style, 3);
+        entry.blockStyle = zep::filledWithNumber(*style, 1);
+        if (entry.underlineStyle.has_value() != entry.blockStyle.has_value()) {
+            fail("a cursor style is filled in for one number and not for another");
+        }
+    }
+    entry.resetCursorStyle = strings[1];
+    entry.normalCursor = strings[2];
+    entry.enterAlternateScreen = strings[3];
+    entry.leaveAlternateScreen = strings[4];
     const zep::TerminalCapabilities capabilities = zep::capabilitiesFrom(entry, "zepfuzz");
     if (capabilities.enterAlternateScreen.size() > zep::kLongestScreenSequence ||
         capabilities.leaveAlternateScreen.size() > zep::kLongestScreenSequence) {

@@ -508,11 +508,26 @@ struct ReplyForm {
 TEST(KeyDecoder, TakesAnAwaitedReplyApartFromKeysHoweverItIsCutInTime) {
     const std::vector<ReplyForm> forms = {
         {"7-bit", "\x1bP1$r2 q\x1b\\", InputEncoding::Utf8},
-        {"C1 in UTF-8", "\xc2\x90" "1$r2 q\xc2\x9c", InputEncoding::Utf8},
-        {"C1 bytes in UTF-8", "\x90" "1$r2 q\x9c", InputEncoding::Utf8},
-        {"C1 bytes in Latin-1", "\x90" "1$r2 q\x9c", InputEncoding::Latin1},
-        {"C1 bytes in ASCII", "\x90" "1$r2 q\x9c", InputEncoding::Ascii},
-        {"C1 opener, 7-bit end", "\x90" "1$r2 q\x1b\\", InputEncoding::Latin9},
+        {"C1 in UTF-8",
+         "\xc2\x90"
+         "1$r2 q\xc2\x9c",
+         InputEncoding::Utf8},
+        {"C1 bytes in UTF-8",
+         "\x90"
+         "1$r2 q\x9c",
+         InputEncoding::Utf8},
+        {"C1 bytes in Latin-1",
+         "\x90"
+         "1$r2 q\x9c",
+         InputEncoding::Latin1},
+        {"C1 bytes in ASCII",
+         "\x90"
+         "1$r2 q\x9c",
+         InputEncoding::Ascii},
+        {"C1 opener, 7-bit end",
+         "\x90"
+         "1$r2 q\x1b\\",
+         InputEncoding::Latin9},
     };
     for (const ReplyForm& form : forms) {
         for (std::size_t cut = 1; cut < form.reply.size(); ++cut) {
@@ -542,7 +557,9 @@ TEST(KeyDecoder, GivesWhatWasHeldForAReplyAsKeysOnceTheReplyTimeHasPassed) {
         {"\x1bP1$", {altP, chr('1'), chr('$')}},
         {"\x1bP1$r2 q\x1b",
          {altP, chr('1'), chr('$'), chr('r'), chr('2'), chr(' '), chr('q'), chr(27)}},
-        {"\xc2\x90" "1$", {chr('1'), chr('$')}},
+        {"\xc2\x90"
+         "1$",
+         {chr('1'), chr('$')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -589,7 +606,10 @@ TEST(KeyDecoder, HoldsOnlyWhatMayBecomeTheReplyLongerThanACutSequence) {
 // follows, and takes no key with it.
 TEST(KeyDecoder, TellsAC1OpenerFromBrokenText) {
     KeyDecoder decoder;
-    decoder.feed("\x90\x80" "a\x9d" "b");
+    decoder.feed(
+        "\x90\x80"
+        "a\x9d"
+        "b");
     EXPECT_EQ(show(drain(decoder)), show({chr('a'), chr('b')}));
 }
 

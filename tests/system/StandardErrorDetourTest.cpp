@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -186,8 +186,8 @@ TEST_F(StandardErrorDetourTest, ARefusedLogLeavesRedirectedStandardErrorAlone) {
     prepareStandardErrorDetour(file("fifo").c_str());
     turnStandardErrorAside();
     EXPECT_EQ(identityOf(STDERR_FILENO), redirected);
-    EXPECT_EQ(contentOf(target),
-              "zep: ZEP_LOG is not used: " + file("fifo").string() + ": it is not a regular file\n");
+    EXPECT_EQ(contentOf(target), "zep: ZEP_LOG is not used: " + file("fifo").string() +
+                                     ": it is not a regular file\n");
 }
 
 TEST_F(StandardErrorDetourTest, RedirectedStandardErrorIsLeftWhereThePlayerSentIt) {

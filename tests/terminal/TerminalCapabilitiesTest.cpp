@@ -159,8 +159,8 @@ TEST(TerminalCapabilities, FillInTheCursorStyleOnlyWhereItTakesOneNumber) {
 class CraftedTerminfo : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zep-terminfo-" + std::to_string(getpid()));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("zep-terminfo-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         const char* old = std::getenv("TERMINFO");  // NOLINT(concurrency-mt-unsafe)
         if (old != nullptr) oldTerminfo_ = old;
@@ -179,8 +179,8 @@ protected:
     [[nodiscard]] bool compile(const std::string& name, const std::string& body) const {
         const std::filesystem::path source = folder_ / (name + ".src");
         std::ofstream(source) << name << "|crafted,\n\tam, cols#80, lines#24, " << body << ",\n";
-        const std::string command = "tic -x -o '" + folder_.string() + "' '" + source.string() +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "tic -x -o '" + folder_.string() + "' '" + source.string() + "' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;  // NOLINT(concurrency-mt-unsafe)
     }
 
@@ -195,11 +195,8 @@ TEST_F(CraftedTerminfo, AnEntryWhoseCursorStyleTakesAStringGetsNoCursorShapes) {
         std::string body;
     };
     const std::vector<Case> refused = {
-        {"zepstr", "Ss=%p1%s"},
-        {"zepsecond", "Ss=\\E[%p2%d q"},
-        {"zeplength", "Ss=%p1%l%d"},
-        {"zepcut", "Ss=\\E[%p1%"},
-        {"zepwide", "Ss=%p1%99999999d"},
+        {"zepstr", "Ss=%p1%s"},    {"zepsecond", "Ss=\\E[%p2%d q"}, {"zeplength", "Ss=%p1%l%d"},
+        {"zepcut", "Ss=\\E[%p1%"}, {"zepwide", "Ss=%p1%99999999d"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.body);
@@ -212,7 +209,8 @@ TEST_F(CraftedTerminfo, AnEntryWhoseCursorStyleTakesAStringGetsNoCursorShapes) {
         EXPECT_FALSE(capabilities.cursor.canAsk);
     }
 
-    ASSERT_TRUE(compile("zepgood", "Ss=\\E[%p1%d q, Se=\\E[2 q, smcup=\\E[?1049h, rmcup=\\E[?1049l"));
+    ASSERT_TRUE(
+        compile("zepgood", "Ss=\\E[%p1%d q, Se=\\E[2 q, smcup=\\E[?1049h, rmcup=\\E[?1049l"));
     const auto good = lookUpTerminfo("zepgood");
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->underlineStyle, "\x1b[3 q");

@@ -166,8 +166,13 @@ TEST(TerminalKeyboardAwaitingAReply, TakesTheReplyOutOfTheKeysInPiecesAndInC1For
     };
     const std::vector<Form> forms = {
         {InputEncoding::Utf8, "\x1bP1$", "r2 q\x1b\\"},
-        {InputEncoding::Utf8, "\xc2", "\x90" "1$r2 q\xc2\x9c"},
-        {InputEncoding::Latin1, "\x90" "1$r", "2 q\x9c"},
+        {InputEncoding::Utf8, "\xc2",
+         "\x90"
+         "1$r2 q\xc2\x9c"},
+        {InputEncoding::Latin1,
+         "\x90"
+         "1$r",
+         "2 q\x9c"},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(testing::PrintToString(form.head));
@@ -175,7 +180,8 @@ TEST(TerminalKeyboardAwaitingAReply, TakesTheReplyOutOfTheKeysInPiecesAndInC1For
         ASSERT_TRUE(terminal.open());
         TerminalKeyboard keyboard{terminal.slave(), form.encoding, &fakeNow};
         std::vector<std::optional<int>> styles;
-        keyboard.setCursorStyleHook([&styles](std::optional<int> style) { styles.push_back(style); });
+        keyboard.setCursorStyleHook(
+            [&styles](std::optional<int> style) { styles.push_back(style); });
         keyboard.awaitCursorStyleReply();
         terminal.type("a");
         terminal.type(form.head);
