@@ -164,13 +164,14 @@ protected:
         std::filesystem::create_directories(folder_);
         const char* old = std::getenv("TERMINFO");  // NOLINT(concurrency-mt-unsafe)
         if (old != nullptr) oldTerminfo_ = old;
-        ASSERT_EQ(setenv("TERMINFO", folder_.c_str(), 1), 0);
+        // The test program runs one thread.
+        ASSERT_EQ(setenv("TERMINFO", folder_.c_str(), 1), 0);  // NOLINT(concurrency-mt-unsafe)
     }
     void TearDown() override {
         if (oldTerminfo_) {
-            setenv("TERMINFO", oldTerminfo_->c_str(), 1);
+            setenv("TERMINFO", oldTerminfo_->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
         } else {
-            unsetenv("TERMINFO");
+            unsetenv("TERMINFO");  // NOLINT(concurrency-mt-unsafe)
         }
         std::filesystem::remove_all(folder_);
     }
