@@ -221,11 +221,6 @@ void TerminalSession::takeCursorStyle(std::optional<int> style) noexcept {
     state.awaitingReply = false;
 }
 
-void TerminalSession::turnStandardErrorAside(const char* logPath) noexcept {
-    prepareStandardErrorDetour(logPath);
-    zep::turnStandardErrorAside();
-}
-
 void TerminalSession::discardInput() const noexcept {
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
 }

@@ -65,11 +65,6 @@ public:
     // none): the style is put back at exit instead of the terminal's default.
     void takeCursorStyle(std::optional<int> style) noexcept;
 
-    // From now on, while the terminal is in the game's modes, what anything else writes on
-    // standard error goes to the file `logPath` names (when given), else nowhere where standard
-    // error is a terminal; it is the caller's own again whenever the terminal is given back.
-    void turnStandardErrorAside(const char* logPath) noexcept;
-
     // Drops what was typed and not read yet (keys typed while the game could not be seen).
     void discardInput() const noexcept;
 
