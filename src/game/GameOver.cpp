@@ -1,26 +1,17 @@
 #include "game/GameOver.hpp"
 
-#include <array>
 #include <string_view>
 
-#include "core/Keys.hpp"
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
+#include "game/FieldColours.hpp"
+#include "game/Movement.hpp"
 #include "game/Playfield.hpp"
 #include "lineinput/LineInput.hpp"
 
 namespace zep {
 
 namespace {
-
-bool isArrow(const Text& key) {
-    constexpr std::array<std::string_view, 4> kArrows{keys::kUp, keys::kDown, keys::kLeft,
-                                                      keys::kRight};
-    for (const std::string_view arrow : kArrows) {
-        if (key == arrow) return true;
-    }
-    return false;
-}
 
 void announceNewRecord(GameServices& services, const GameState& state) {
     Screen& screen = services.screen;
@@ -61,12 +52,12 @@ GameOverResult gameOver(GameServices& services, const GameState& state, GameOver
 void showGameOver(GameServices& services, const GameState& state) {
     Screen& screen = services.screen;
     screen.clear();
-    screen.setColour(kBlinkingRed);
+    screen.setColour(kGameOverColour);
     screen.selectTextMode(0);
     screen.moveCursor(12, 40);
     screen.writeLine("GAME OVER");
     screen.moveCursor(14, 35);
-    screen.setColour(kSteadyBlue);
+    screen.setColour(kScoreColour);
     screen.write("TVOJE SCORE:");
     screen.writeLine(NumberText(state.score));
     services.speaker.playNote("C");
@@ -84,7 +75,7 @@ void settleRecord(GameServices& services, const GameState& state) {
 
 void waitForNonArrowKey(Keyboard& keyboard) {
     // Blocking, like the title's wait: arrows are taken and dropped one by one as they come.
-    while (isArrow(keyboard.waitKey())) {
+    while (movementOf(keyboard.waitKey())) {
     }
 }
 

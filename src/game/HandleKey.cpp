@@ -1,8 +1,9 @@
 #include "game/HandleKey.hpp"
 
+#include <optional>
 #include <string_view>
 
-#include "core/Keys.hpp"
+#include "game/Movement.hpp"
 #include "game/PlayOver.hpp"
 #include "game/Playfield.hpp"
 
@@ -12,15 +13,10 @@ namespace {
 
 constexpr double kHeartPoints = 100000.0;
 
-void applyArrow(GameState& state, std::string_view key) {
-    if (key == keys::kUp) {
-        state.playerRow = state.playerRow - 1.0;
-    } else if (key == keys::kDown) {
-        state.playerRow = state.playerRow + 1.0;
-    } else if (key == keys::kLeft) {
-        state.playerCol = state.playerCol - 1.0;
-    } else if (key == keys::kRight) {
-        state.playerCol = state.playerCol + 1.0;
+void applyMovement(GameState& state, std::string_view key) {
+    if (const std::optional<Movement> movement = movementOf(key)) {
+        state.playerRow = state.playerRow + movement->rows;
+        state.playerCol = state.playerCol + movement->columns;
     }
 }
 
@@ -34,7 +30,7 @@ void keepInsideField(GameState& state) {
 void movePlayer(Screen& screen, GameState& state, std::string_view key) {
     const Screen::Batch batch(screen);
     drawGlyph(screen, state.playerRow, state.playerCol, kEmptyCell);
-    applyArrow(state, key);
+    applyMovement(state, key);
     keepInsideField(state);
     drawGlyph(screen, state.playerRow, state.playerCol, kPlayerGlyph);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/FieldColours.hpp"
 #include "game/HandleKey.hpp"
 #include "game/PlayOver.hpp"
 #include "game/Playfield.hpp"
@@ -34,10 +35,10 @@ void restoreCoveredCell(Screen& screen, const GameState& state) {
     const Single col = state.chaserCol;
     for (int k = 1; k <= kItemsOfAKind; ++k) {
         if (row == state.heartRow[k] && col == state.heartCol[k]) {
-            drawGlyphIn(screen, row, col, kSteadyRed, kHeartGlyph);
+            drawGlyphIn(screen, row, col, kUncoveredColour, kHeartGlyph);
         }
         if (row == state.hazardRow[k] && col == state.hazardCol[k]) {
-            drawGlyphIn(screen, row, col, kSteadyRed, kHazardGlyph);
+            drawGlyphIn(screen, row, col, kUncoveredColour, kHazardGlyph);
         }
     }
 }
@@ -58,7 +59,8 @@ void spawnWave(GameServices& services, GameState& state) {
     for (int k = 1; k <= kItemsOfAKind; ++k) {
         state.heartRow[k] = randomCoordinate(services.random, kPlacedRows);
         state.heartCol[k] = randomCoordinate(services.random, kItemColumns);
-        drawGlyphIn(services.screen, state.heartRow[k], state.heartCol[k], kSteadyRed, kHeartGlyph);
+        drawGlyphIn(services.screen, state.heartRow[k], state.heartCol[k], kHeartColour,
+                    kHeartGlyph);
     }
     state.waveCounter = state.waveCounter + 1.0;
     state.level = state.level + 1.0;
@@ -70,7 +72,7 @@ void stepChaser(GameServices& services, GameState& state) {
     const Screen::Batch batch(screen);
     drawGlyph(screen, state.chaserRow, state.chaserCol, kEmptyCell);
     restoreCoveredCell(screen, state);
-    screen.setColour(kSteadyGrey);
+    screen.setColour(kChaserColour);
     stepToward(state.chaserRow, state.playerRow);
     stepToward(state.chaserCol, state.playerCol);
     if (state.chaserRow == state.playerRow && state.chaserCol == state.playerCol) {

@@ -31,11 +31,6 @@ inline constexpr char kHeartGlyph = '\x03';
 inline constexpr char kHazardGlyph = '\x13';
 inline constexpr char kEmptyCell = ' ';
 
-inline constexpr int kSteadyBlue = 1;
-inline constexpr int kSteadyGrey = 7;
-inline constexpr int kSteadyRed = 4;
-inline constexpr int kBlinkingRed = 20;
-
 // Every glyph of the playfield is a one-character line at its cell, in the current colour.
 // Grouped so the display shows the glyph in one step rather than a bare cursor move first.
 inline void drawGlyph(Screen& screen, Single row, Single column, char glyph) {

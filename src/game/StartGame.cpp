@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "game/FieldColours.hpp"
 #include "game/MainLoop.hpp"
 #include "game/Playfield.hpp"
 
@@ -38,7 +39,7 @@ void placeHazards(GameServices& services, GameState& state) {
     for (int k = 1; k <= kItemsOfAKind; ++k) {
         state.hazardRow[k] = randomCoordinate(services.random, kPlacedRows);
         state.hazardCol[k] = randomCoordinate(services.random, kItemColumns);
-        drawGlyphIn(services.screen, state.hazardRow[k], state.hazardCol[k], kBlinkingRed,
+        drawGlyphIn(services.screen, state.hazardRow[k], state.hazardCol[k], kHazardColour,
                     kHazardGlyph);
     }
 }
@@ -83,7 +84,7 @@ void startGame(GameServices& services, GameState& state) {
     state.level = 0.0;
     placePlayerAndChaser(services, state);
     state.score = 100.0;
-    screen.setColour(kSteadyGrey, 0);
+    screen.setColour(kPlayfieldColour, kPlayfieldBackground);
     drawGlyph(screen, state.playerRow, state.playerCol, kPlayerGlyph);
     drawGlyph(screen, state.chaserRow, state.chaserCol, kChaserGlyph);
     mainLoop(services, state);

@@ -12,6 +12,7 @@
 #include "fakes/RecordingDisplay.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
+#include "game/FieldColours.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 #include "screen/Screen.hpp"
@@ -24,9 +25,17 @@ inline constexpr std::uint8_t kPlayer = 2;
 inline constexpr std::uint8_t kHeart = 3;
 inline constexpr std::uint8_t kHazard = 19;
 
-inline constexpr std::uint8_t kGrey = Cell::makeAttribute(7, 0, false);
-inline constexpr std::uint8_t kRed = Cell::makeAttribute(4, 0, false);
-inline constexpr std::uint8_t kBlinkingRed = Cell::makeAttribute(4, 0, true);
+// The attribute of a cell drawn in one of the game's colours (16 to 31 blink) on its background.
+constexpr std::uint8_t lookOf(int colour) {
+    return Cell::makeAttribute(colour % 16, kPlayfieldBackground, colour >= 16);
+}
+inline constexpr std::uint8_t kPlayfieldLook = lookOf(kPlayfieldColour);
+inline constexpr std::uint8_t kHazardLook = lookOf(kHazardColour);
+inline constexpr std::uint8_t kHeartLook = lookOf(kHeartColour);
+inline constexpr std::uint8_t kUncoveredLook = lookOf(kUncoveredColour);
+inline constexpr std::uint8_t kChaserLook = lookOf(kChaserColour);
+inline constexpr std::uint8_t kGameOverLook = lookOf(kGameOverColour);
+inline constexpr std::uint8_t kScoreLook = lookOf(kScoreColour);
 
 struct Position {
     int row;

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(GameOverTest, ShowsGameOverAndScoreInTheirColoursAndSoundsC) {
-    game.screen.setColour(7, 0);
+    game.screen.setColour(kPlayfieldColour, kPlayfieldBackground);
     game.screen.moveCursor(5, 5);
     game.screen.writeLine("playfield");
     state.score = 4321.0;
@@ -51,10 +51,11 @@ TEST_F(GameOverTest, ShowsGameOverAndScoreInTheirColoursAndSoundsC) {
     EXPECT_EQ(trimmedRow(game.screen, 14, 35), "TVOJE SCORE: 4321");
     EXPECT_EQ(textAt(game.screen, 14, 35, 18), "TVOJE SCORE: 4321 ");
     for (int column = 40; column < 49; ++column) {
-        EXPECT_EQ(game.screen.cell(12, column).attribute, 0x84) << "column " << column;
+        EXPECT_EQ(game.screen.cell(12, column).attribute, fakes::kGameOverLook)
+            << "column " << column;
     }
     for (int column = 35; column < 53; ++column) {
-        EXPECT_EQ(game.screen.cell(14, column).attribute, 0x01) << "column " << column;
+        EXPECT_EQ(game.screen.cell(14, column).attribute, fakes::kScoreLook) << "column " << column;
     }
     EXPECT_EQ(game.screen.cursorRow(), 15);
     EXPECT_EQ(game.screen.cursorColumn(), 1);
@@ -101,8 +102,8 @@ TEST_F(GameOverTest, ScoreNotAboveTheRecordShowsTheHolder) {
         EXPECT_EQ(textAt(shown, 12, 40, 9), "GAME OVER");
         EXPECT_EQ(trimmedRow(shown, 16), std::string(29, ' ') + c.row16);
         EXPECT_EQ(trimmedRow(shown, 17), std::string(34, ' ') + c.row17);
-        EXPECT_EQ(shown.cell(16, 30).attribute, 0x01);
-        EXPECT_EQ(shown.cell(17, 35).attribute, 0x01);
+        EXPECT_EQ(shown.cell(16, 30).attribute, fakes::kScoreLook);
+        EXPECT_EQ(shown.cell(17, 35).attribute, fakes::kScoreLook);
         EXPECT_EQ(fresh.records.writes, c.record ? 0 : 1);
     }
 }
@@ -135,8 +136,8 @@ TEST_F(GameOverTest, HigherScoreTakesTheNameAndStoresIt) {
 
     EXPECT_EQ(trimmedRow(shown, 16), std::string(35, ' ') + "Zlomil jsi rekord!");
     EXPECT_EQ(trimmedRow(shown, 17), "Vloz sve jmeno Jan");
-    EXPECT_EQ(shown.cell(17, 1).attribute, 0x01);
-    EXPECT_EQ(shown.cell(17, 16).attribute, 0x01);
+    EXPECT_EQ(shown.cell(17, 1).attribute, fakes::kScoreLook);
+    EXPECT_EQ(shown.cell(17, 16).attribute, fakes::kScoreLook);
     ASSERT_TRUE(game.records.record.has_value());
     EXPECT_EQ(game.records.record->holderName, "Jan");
     EXPECT_EQ(double{game.records.record->bestScore}, 1000.0);

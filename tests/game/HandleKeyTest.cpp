@@ -34,8 +34,8 @@ protected:
 
 TEST_F(HandleKeyTest, NoKeyDrawsAndTestsNothing) {
     rig.putHeart(1, kMiddle);
-    rig.draw(kMiddle, kHeart, 4);
-    rig.screen.setColour(7);
+    rig.draw(kMiddle, kHeart, kHeartColour);
+    rig.screen.setColour(kChaserColour);
 
     press("");
 
@@ -61,13 +61,13 @@ TEST_P(PlayerMoves, ErasesTheOldCellAndDrawsThePlayerOnTheNewOne) {
     const Move& move = GetParam();
     GameRig rig;
     rig.putPlayer(move.from);
-    rig.draw(move.from, kPlayer, 7);
+    rig.draw(move.from, kPlayer, kPlayfieldColour);
 
     handleKey(rig.services, rig.state, Text(move.key));
 
     EXPECT_EQ(playerOf(rig.state), move.to);
     EXPECT_EQ(rig.at(move.to).code, kPlayer);
-    EXPECT_EQ(rig.at(move.to).attribute, kGrey);
+    EXPECT_EQ(rig.at(move.to).attribute, kPlayfieldLook);
     if (!(move.to == move.from)) {
         EXPECT_EQ(rig.at(move.from).code, ' ');
     }
@@ -93,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Move>& test) { return test.param.name; });
 
 TEST_F(HandleKeyTest, PlayerTakesTheCurrentColour) {
-    rig.screen.setColour(4);
+    rig.screen.setColour(kHeartColour);
     press("x");
-    EXPECT_EQ(rig.at(kMiddle).attribute, kRed);
+    EXPECT_EQ(rig.at(kMiddle).attribute, kHeartLook);
 
-    rig.screen.setColour(7);
+    rig.screen.setColour(kChaserColour);
     press(kUp);
-    EXPECT_EQ(rig.at({9, 40}).attribute, kGrey);
+    EXPECT_EQ(rig.at({9, 40}).attribute, kChaserLook);
 }
 
 struct Collection {
@@ -183,9 +183,9 @@ TEST_P(HeartAndHazardOnOneCell, TheLowerIndexIsTestedFirst) {
     rig.state.score = 1000;
     rig.state.waveCounter = 1;
     // The heart's glyph covers the hazard's; the hazard still counts.
-    rig.draw({7, 8}, kHazard, 20);
-    rig.draw({7, 8}, kHeart, 4);
-    rig.screen.setColour(7);
+    rig.draw({7, 8}, kHazard, kHazardColour);
+    rig.draw({7, 8}, kHeart, kHeartColour);
+    rig.screen.setColour(kChaserColour);
 
     EXPECT_THROW(handleKey(rig.services, rig.state, Text(kRight)), PlayOver);
 
@@ -216,13 +216,13 @@ TEST_F(HandleKeyTest, LeavingACellBlanksWhatItShowedButKeepsItInPlay) {
     // A start on a hazard, with a heart placed there by the first wave.
     rig.putHazard(3, kMiddle);
     rig.putHeart(1, kMiddle);
-    rig.draw(kMiddle, kHazard, 20);
-    rig.draw(kMiddle, kHeart, 4);
+    rig.draw(kMiddle, kHazard, kHazardColour);
+    rig.draw(kMiddle, kHeart, kHeartColour);
 
     EXPECT_NO_THROW(press(kDown));
 
     EXPECT_EQ(rig.at(kMiddle).code, ' ');
-    EXPECT_EQ(rig.at(kMiddle).attribute, kRed);
+    EXPECT_EQ(rig.at(kMiddle).attribute, kHeartLook);
     EXPECT_EQ(rig.state.heartRow[1], 10.0);
     EXPECT_TRUE(rig.speaker.events.empty());
 
@@ -233,7 +233,7 @@ TEST_F(HandleKeyTest, LeavingACellBlanksWhatItShowedButKeepsItInPlay) {
 
 TEST_F(HandleKeyTest, StandingOnTheChaserIsNoEvent) {
     rig.putChaser({10, 41});
-    rig.draw({10, 41}, kChaser, 7);
+    rig.draw({10, 41}, kChaser, kChaserColour);
 
     press(kRight);
     EXPECT_EQ(rig.at({10, 41}).code, kPlayer);

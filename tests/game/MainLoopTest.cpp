@@ -43,12 +43,12 @@ TEST(SpawnWave, PlacesFiveHeartsInSteadyRedAndCountsTheWave) {
         EXPECT_EQ(rig.state.heartRow[k], expected.row) << "heart " << k;
         EXPECT_EQ(rig.state.heartCol[k], expected.col) << "heart " << k;
         EXPECT_EQ(rig.at(expected).code, kHeart);
-        EXPECT_EQ(rig.at(expected).attribute, kRed);
+        EXPECT_EQ(rig.at(expected).attribute, kHeartLook);
     }
     EXPECT_EQ(rig.random.state(), 16625794U);  // ten draws, row then column
     EXPECT_EQ(rig.state.waveCounter, 1.0);
     EXPECT_EQ(rig.state.level, 4.0);
-    EXPECT_EQ(rig.screen.foreground(), 4);
+    EXPECT_EQ(rig.screen.foreground(), kHeartColour);
 }
 
 struct ChaserMove {
@@ -70,9 +70,9 @@ TEST_P(ChaserSteps, OneCellTowardThePlayerOrCapture) {
     GameRig rig;
     rig.putPlayer(move.player);
     rig.putChaser(kChaserStart);
-    rig.draw(move.player, kPlayer, 7);
-    rig.draw(kChaserStart, kChaser, 7);
-    rig.screen.setColour(4);  // as after a wave: the chaser is erased in red
+    rig.draw(move.player, kPlayer, kPlayfieldColour);
+    rig.draw(kChaserStart, kChaser, kPlayfieldColour);
+    rig.screen.setColour(kHeartColour);  // as after a wave: the chaser is erased in its colour
 
     if (move.caught) {
         EXPECT_THROW(stepChaser(rig.services, rig.state), PlayOver);
@@ -80,12 +80,12 @@ TEST_P(ChaserSteps, OneCellTowardThePlayerOrCapture) {
     } else {
         stepChaser(rig.services, rig.state);
         EXPECT_EQ(rig.at(move.to).code, kChaser);
-        EXPECT_EQ(rig.at(move.to).attribute, kGrey);
+        EXPECT_EQ(rig.at(move.to).attribute, kChaserLook);
         EXPECT_EQ(rig.at(kChaserStart).code, ' ');
-        EXPECT_EQ(rig.at(kChaserStart).attribute, kRed);
+        EXPECT_EQ(rig.at(kChaserStart).attribute, kHeartLook);
     }
     EXPECT_EQ(chaserOf(rig.state), move.to);
-    EXPECT_EQ(rig.screen.foreground(), 7);
+    EXPECT_EQ(rig.screen.foreground(), kChaserColour);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,13 +126,13 @@ TEST_P(ChaserRestores, WhatItCoveredInSteadyRedTheLastDrawnOnTop) {
     rig.putChaser(kChaserStart);
     if (c.heart != 0) rig.putHeart(c.heart, kChaserStart);
     if (c.hazard != 0) rig.putHazard(c.hazard, kChaserStart);
-    rig.draw(kChaserStart, kChaser, 7);
+    rig.draw(kChaserStart, kChaser, kChaserColour);
 
     stepChaser(rig.services, rig.state);
 
     EXPECT_EQ(rig.at(kChaserStart).code, c.visible);
-    EXPECT_EQ(rig.at(kChaserStart).attribute, kRed);
-    EXPECT_EQ(rig.at({11, 11}).attribute, kGrey);
+    EXPECT_EQ(rig.at(kChaserStart).attribute, kUncoveredLook);
+    EXPECT_EQ(rig.at({11, 11}).attribute, kChaserLook);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ChaserRestores,
@@ -150,8 +150,8 @@ TEST(StepChaser, AHazardItPassesOverStopsBlinking) {
     rig.putPlayer({10, 20});
     rig.putChaser({10, 8});
     rig.putHazard(1, {10, 9});
-    rig.draw({10, 9}, kHazard, 20);
-    ASSERT_EQ(rig.at({10, 9}).attribute, kBlinkingRed);
+    rig.draw({10, 9}, kHazard, kHazardColour);
+    ASSERT_EQ(rig.at({10, 9}).attribute, kHazardLook);
 
     stepChaser(rig.services, rig.state);
     EXPECT_EQ(rig.at({10, 9}).code, kChaser);
@@ -159,7 +159,7 @@ TEST(StepChaser, AHazardItPassesOverStopsBlinking) {
     stepChaser(rig.services, rig.state);
 
     EXPECT_EQ(rig.at({10, 9}).code, kHazard);
-    EXPECT_EQ(rig.at({10, 9}).attribute, kRed);
+    EXPECT_EQ(rig.at({10, 9}).attribute, kUncoveredLook);
 }
 
 // Runs main-loop passes until play ends by capture; input never runs out.
@@ -312,7 +312,7 @@ TEST(MainLoop, PlayerIsRedInAPassThatPlacedAWaveAndGreyAfterTheChaserStep) {
     rig.state.calibrationCount = 45;  // two passes at level 1
     rig.putPlayer({20, 60});
     rig.putChaser({1, 1});
-    rig.draw({20, 60}, kPlayer, 7);
+    rig.draw({20, 60}, kPlayer, kPlayfieldColour);
     std::vector<std::uint8_t> seen;
     rig.keyboard.onPoll([&] { seen.push_back(rig.at({20, 60}).attribute); });
     for (int pass = 0; pass < 2; ++pass) {
@@ -322,7 +322,8 @@ TEST(MainLoop, PlayerIsRedInAPassThatPlacedAWaveAndGreyAfterTheChaserStep) {
 
     EXPECT_THROW(mainLoop(rig.services, rig.state), InputEnded);
 
-    EXPECT_EQ(seen, (std::vector<std::uint8_t>{kGrey, kRed, kRed, kGrey, kGrey}));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{kPlayfieldLook, kHeartLook, kHeartLook, kChaserLook,
+                                               kChaserLook}));
 }
 
 }  // namespace

@@ -107,17 +107,17 @@ TEST(StartGame, DrawsThePlayfieldAndEntersPlay) {
         EXPECT_EQ(s.hazardRow[k], hazard.row) << "hazard " << k;
         EXPECT_EQ(s.hazardCol[k], hazard.col) << "hazard " << k;
         EXPECT_EQ(rig.at(hazard).code, kHazard);
-        EXPECT_EQ(rig.at(hazard).attribute, kBlinkingRed);
+        EXPECT_EQ(rig.at(hazard).attribute, kHazardLook);
         const Position heart = kFirstWave[static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(rig.at(heart).code, kHeart);
-        EXPECT_EQ(rig.at(heart).attribute, kRed);
+        EXPECT_EQ(rig.at(heart).attribute, kHeartLook);
     }
     EXPECT_EQ(playerOf(s), kPlayerStart);
     EXPECT_EQ(rig.at(kPlayerStart).code, kPlayer);
-    EXPECT_EQ(rig.at(kPlayerStart).attribute, kGrey);
+    EXPECT_EQ(rig.at(kPlayerStart).attribute, kPlayfieldLook);
     EXPECT_EQ(chaserOf(s), kChaserStart);
     EXPECT_EQ(rig.at(kChaserStart).code, kChaser);
-    EXPECT_EQ(rig.at(kChaserStart).attribute, kGrey);
+    EXPECT_EQ(rig.at(kChaserStart).attribute, kPlayfieldLook);
 
     int shown = 0;
     for (int row = 1; row <= kScreenRows; ++row) {
