@@ -6,8 +6,9 @@
 
 namespace zep {
 
-// Applies one polled key: an arrow moves the player one cell inside rows 1-23 and columns
-// 1-78; any key redraws the player and tests its cell. Throws PlayOver on a hazard.
+// Applies one polled key: a key that moves (movementOf) moves the player one cell, kept inside
+// the field (Playfield.hpp); any key redraws the player and tests its cell. Throws PlayOver on a
+// hazard.
 void handleKey(GameServices& services, GameState& state, const Text& key);
 
 // Credits heart k (1 to 5), whose cell the player has just taken.
