@@ -25,8 +25,9 @@ void PrintTo(const Calibration& c, std::ostream* out) {
 
 class CalibrationOnTime : public ::testing::TestWithParam<Calibration> {};
 
-// A pass every 50 us: the count is the passes whose time lies before the reading reaches the
-// start's plus one second.
+// A pass every 50 us from the tick that began the start's reading: the count is the passes
+// whose time lies before the reading reaches the start's plus one second, wherever within its
+// hundredth the calibration began.
 TEST_P(CalibrationOnTime, CountsThePassesDueBeforeTheSecondIsOver) {
     const Calibration& c = GetParam();
     FakeTimeline timeline(c.startOfDay);
@@ -44,7 +45,8 @@ TEST_P(CalibrationOnTime, CountsThePassesDueBeforeTheSecondIsOver) {
 INSTANTIATE_TEST_SUITE_P(
     Starts, CalibrationOnTime,
     ::testing::Values(Calibration{"OnAHundredth", 43200.0, 20000},
-                      Calibration{"HalfWayThroughAHundredth", 43200.005, 19900},
+                      Calibration{"HalfWayThroughAHundredth", 43200.005, 20000},
+                      Calibration{"LateInAHundredth", 43200.0099, 20000},
                       Calibration{"HalfASecondBeforeMidnight", 86399.5, 20000}),
     [](const auto& test) { return std::string(test.param.name); });
 
