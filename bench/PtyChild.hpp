@@ -57,6 +57,8 @@ public:
 
     [[nodiscard]] bool running() const { return pid_ > 0; }
     [[nodiscard]] pid_t pid() const { return pid_; }
+    // The terminal side, for a harness that reads it itself.
+    [[nodiscard]] int master() const { return master_; }
 
     // Reads the terminal until `text` has come (true) or `timeout` has passed; `arrived` is the
     // moment the read that completed it returned.
