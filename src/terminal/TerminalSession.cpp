@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <utility>
 
@@ -121,16 +122,37 @@ void enterGameModes() noexcept {
     writeAll(state.outputFd, bytes.view());
 }
 
-// No echo, no line editing, no signals or flow control from keys, Enter kept as CR, 8-bit
-// input, a read that returns at once with whatever is there, and line feeds sent as they are
-// (the painter sends its own carriage returns).
+// Whether the terminal's suspend character may stop the game: it has one, and the caller does
+// not ignore the stop signal (where nothing would stop, the character stays a key).
+bool suspendCharacterStops(const termios& cooked) {
+    struct sigaction stop {};
+    sigaction(SIGTSTP, nullptr, &stop);
+    return cooked.c_cc[VSUSP] != _POSIX_VDISABLE && stop.sa_handler != SIG_IGN;
+}
+
+// No echo, no line editing, no flow control from keys, Enter kept as CR, 8-bit input with 0xFF
+// read once (PARMRK would double it), a read that returns at once with whatever is there, and
+// line feeds sent as they are (the painter sends its own carriage returns). Of the signal keys
+// only the terminal's own suspend character is left to the terminal, which stops the game with
+// it wherever it stands, reading keys or not; Ctrl+C and Ctrl+\ come in as keys. The stop
+// leaves the queued input and output alone (NOFLSH): a flush of the output could cut a sequence
+// on its way to the screen. IEXTEN stays off, so no literal-next, discard or word-erase
+// character is taken from the keys.
 termios rawFrom(const termios& cooked) {
     termios raw = cooked;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
     raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    if (suspendCharacterStops(cooked)) {
+        raw.c_lflag |= static_cast<tcflag_t>(ISIG | NOFLSH);
+        raw.c_cc[VINTR] = _POSIX_VDISABLE;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+        raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // a delayed suspend, where the system has one
+#endif
+    }
     return raw;
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
@@ -61,10 +64,20 @@ TEST_F(DisplayE2E, MapsThePaletteOntoTheTerminalsColours) {
     EXPECT_EQ(hazard.foreground, 31);
 }
 
+// Of the signal keys only the suspend character is left (isig): Ctrl+C and Ctrl+\ are keys.
 TEST_F(DisplayE2E, RunsInRawModeWithTheCursorHidden) {
-    for (const char* setting : {"-icanon", "-echo", "-isig", "-ixon", "-icrnl"}) {
+    for (const char* setting :
+         {"-icanon", "-echo", "isig", "noflsh", "-iexten", "-ixon", "-icrnl"}) {
         EXPECT_TRUE(tmux_->hasSetting(setting)) << setting;
     }
+    const std::vector<std::string> settings = tmux_->terminalSettings();
+    const auto valueOf = [&settings](std::string_view name) {
+        const auto at = std::find(settings.begin(), settings.end(), name);
+        return settings.end() - at > 2 ? at[2] : std::string();
+    };
+    EXPECT_EQ(valueOf("intr"), "<undef>");
+    EXPECT_EQ(valueOf("quit"), "<undef>");
+    EXPECT_EQ(valueOf("susp"), "^Z");
     EXPECT_FALSE(tmux_->cursorVisible());
     EXPECT_TRUE(tmux_->alternateScreen());
 }

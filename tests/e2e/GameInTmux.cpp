@@ -102,6 +102,45 @@ std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux) {
     return field;
 }
 
+namespace {
+
+int stepsBetween(std::pair<int, int> a, std::pair<int, int> b) {
+    return std::max(std::abs(a.first - b.first), std::abs(a.second - b.second));
+}
+
+// From play to the title of a new game: play ends, a name asked for is left empty, a key, "a".
+bool playAgain(const TmuxSession& tmux, const CapturedScreen& field) {
+    walkTowardTheChaser(tmux, field);
+    if (!tmux.waitFor(
+            [](const CapturedScreen& screen) {
+                return screen.contains("Vloz sve jmeno") || screen.contains("bodu.");
+            },
+            std::chrono::seconds(60))) {
+        return false;
+    }
+    if (tmux.capture().contains("Vloz sve jmeno")) tmux.sendKeys({"Enter"});
+    tmux.sendKeys({"x"});
+    if (!tmux.waitForText("Chces novou hru (A/N)")) return false;
+    tmux.sendKeys({"a", "Enter"});
+    return tmux.waitForText("ZEP verze 4.0", std::chrono::seconds(10));
+}
+
+}  // namespace
+
+std::optional<CapturedScreen> enterPlayWithTheChaserAway(const TmuxSession& tmux, int steps) {
+    for (int game = 1; game <= 10; ++game) {
+        std::optional<CapturedScreen> field = enterPlay(tmux);
+        if (!field) break;
+        const auto chaser = field->find("☺");
+        const auto player = field->find("☻");
+        if (chaser && player && stepsBetween(*chaser, *player) >= steps) return field;
+        if (!playAgain(tmux, *field)) break;
+    }
+    ADD_FAILURE() << "no game began with the chaser " << steps << " steps away\n"
+                  << tmux.capture().text();
+    return std::nullopt;
+}
+
 bool playUntilGameOver(const TmuxSession& tmux) {
     if (!tmux.waitForText("ZEP verze 4.0", std::chrono::seconds(10))) {
         ADD_FAILURE() << "no title\n" << tmux.capture().text();

@@ -54,6 +54,11 @@ std::optional<std::string> unprivilegedPrefix();
 // calibration; nothing if it is not drawn within ten seconds.
 std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux);
 
+// Like enterPlay, for a test that needs some time in play: a game whose chaser starts fewer than
+// `steps` steps from the player is played to its end (a name asked for is left empty) and a new
+// one started, at most ten times. Nothing, with a failure, when no game suits.
+std::optional<CapturedScreen> enterPlayWithTheChaserAway(const TmuxSession& tmux, int steps);
+
 // From the title to the end of play: a key, the playfield, the player walked toward the chaser,
 // "GAME OVER". False, with the screen in the test's output, when a step does not come.
 bool playUntilGameOver(const TmuxSession& tmux);

@@ -1,0 +1,170 @@
+// The terminal's suspend character (Ctrl+Z) stops the game as it stops any program of an
+// interactive shell, wherever the game stands: the shell's screen is back while it is stopped,
+// and after `fg` the game is drawn again and goes on where it was.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "e2e/GameInTmux.hpp"
+#include "e2e/TmuxSession.hpp"
+
+namespace zep::e2e {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr const char* kUnbeatable = "Eva\r\n 1 \r\n";
+
+std::string singleQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The game runs as a job of an interactive shell in the pane, with the shell's job control.
+class SuspendKeyE2E : public TmuxTest {
+protected:
+    void SetUp() override {
+        TmuxTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(record(), std::ios::binary) << kUnbeatable;
+        TmuxOptions options;
+        options.command = "bash --norc --noprofile -i";
+        options.environment = {
+            {"PS1", "shell$ "}, {"HOME", directory_.string()}, {"HISTFILE", "/dev/null"}};
+        run(options);
+        ASSERT_TRUE(tmux_->waitForText("shell$")) << tmux_->capture().text();
+        // exec keeps the pid that the shell's child wrote down.
+        tmux_->sendText("sh -c 'echo $$ > zep.pid && exec \"$0\" -s' " + singleQuoted(gamePath()));
+        tmux_->sendKeys({"Enter"});
+        ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+        std::ifstream(directory_ / "zep.pid") >> pid_;
+        ASSERT_GT(pid_, 0);
+    }
+
+    // The game's process state as ps shows it ('T' stopped), or nothing once it has gone.
+    [[nodiscard]] std::optional<char> gameState() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return std::nullopt;
+        const auto end = line.rfind(") ");
+        if (end == std::string::npos || end + 2 >= line.size()) return std::nullopt;
+        return line[end + 2];
+    }
+
+    bool gameStateBecomes(const std::function<bool(std::optional<char>)>& wanted,
+                          std::chrono::milliseconds timeout = seconds(5)) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!wanted(gameState())) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Ctrl+Z: the game stops and the shell's screen is back, with the shell's word that the job
+    // stopped; the shell's screen is then cleared (readline's Ctrl+L) for the next stop. After
+    // `fg` the game draws what `shown` expects on its own screen again.
+    void stopAndGoOn(const char* where,
+                     const std::function<bool(const CapturedScreen&)>& shown) const {
+        SCOPED_TRACE(where);
+        tmux_->sendKeys({"C-z"});
+        ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return state == 'T'; }))
+            << "state " << gameState().value_or('-') << "\n"
+            << tmux_->capture().text();
+        ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
+            return !tmux_->alternateScreen() && screen.contains("Stopped") &&
+                   screen.contains("shell$");
+        })) << tmux_->capture().text();
+        EXPECT_TRUE(tmux_->cursorVisible());
+        tmux_->sendKeys({"C-l"});
+        ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+            return !screen.contains("Stopped");
+        })) << tmux_->capture().text();
+
+        tmux_->sendText("fg");
+        tmux_->sendKeys({"Enter"});
+        EXPECT_TRUE(tmux_->waitFor([&](const CapturedScreen& screen) {
+            return tmux_->alternateScreen() && shown(screen);
+        })) << tmux_->capture().text();
+        EXPECT_TRUE(gameStateBecomes([](std::optional<char> state) { return state != 'T'; }));
+    }
+
+    // The name prompt's line, trailing blanks left out.
+    [[nodiscard]] std::string typedName() const {
+        std::string line = tmux_->capture().rowText(17);
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    }
+
+    int pid_ = 0;
+};
+
+TEST_F(SuspendKeyE2E, CtrlZStopsTheGameWhereverItStandsAndFgGoesOnThere) {
+    stopAndGoOn("the title",
+                [](const CapturedScreen& screen) { return screen.contains("ZEP verze 4.0"); });
+    // Two seconds of play at least, from the chaser's first distance.
+    ASSERT_TRUE(enterPlayWithTheChaserAway(*tmux_, 6));
+    // A game played to its end meanwhile may have set a record: any score beats this one.
+    std::ofstream(record(), std::ios::binary) << kUnbeatable;
+    stopAndGoOn("play", [](const CapturedScreen& screen) {
+        return screen.find("☺") && screen.find("☻") && !screen.contains("GAME OVER");
+    });
+
+    walkTowardTheChaser(*tmux_, tmux_->capture());
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
+    // The walking keys may have left something in the line: Backspace clears it.
+    tmux_->sendBytes(std::string(120, '\x7f'));
+    tmux_->sendText("Ol");
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return typedName() == "Vloz sve jmeno Ol";
+    })) << tmux_->capture().text();
+    stopAndGoOn("the name prompt", [this](const CapturedScreen& screen) {
+        return screen.contains("Vloz sve jmeno Ol") && tmux_->cursorVisible();
+    });
+    // The line goes on where it was.
+    tmux_->sendText("a");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return readFile(record()).rfind("Ola\r\n", 0) == 0;
+    })) << readFile(record());
+
+    stopAndGoOn("the key wait after game over",
+                [](const CapturedScreen& screen) { return screen.contains("Zlomil jsi rekord!"); });
+    tmux_->sendKeys({"x"});
+    ASSERT_TRUE(tmux_->waitForText("Chces novou hru (A/N)")) << tmux_->capture().text();
+    tmux_->sendText("a");
+    ASSERT_TRUE(tmux_->waitForText("Chces novou hru (A/N)a")) << tmux_->capture().text();
+    stopAndGoOn("the offer of a new game", [](const CapturedScreen& screen) {
+        return screen.contains("Chces novou hru (A/N)a");
+    });
+
+    tmux_->sendKeys({"C-c"});
+    ASSERT_TRUE(tmux_->waitForText("Hit any key to return to system")) << tmux_->capture().text();
+    stopAndGoOn("the report's key wait", [](const CapturedScreen& screen) {
+        return screen.contains("Hit any key to return to system");
+    });
+    // The report's pause drops the keys typed in it: a key is sent until one ends the game.
+    const auto ended = [](std::optional<char> state) { return !state || *state == 'Z'; };
+    const auto deadline = std::chrono::steady_clock::now() + seconds(20);
+    while (!ended(gameState()) && std::chrono::steady_clock::now() < deadline) {
+        tmux_->sendKeys({"x"});
+        gameStateBecomes(ended, std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(ended(gameState())) << "the game did not end";
+    EXPECT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
+        return !tmux_->alternateScreen() && screen.contains("*Break*");
+    })) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->cursorVisible());
+}
+
+}  // namespace
+}  // namespace zep::e2e
