@@ -50,6 +50,7 @@ int play(const zep::PlayOptions& options) {
     zep::Screen screen(&display);
     zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset));
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
+    terminalKeys.setRedrawHook([&display] { display.redraw(); });
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
     terminalKeys.setCursorStyleHook(
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });

@@ -32,6 +32,9 @@ public:
     }
     // Drops every key typed ahead.
     virtual void discardWaitingKeys() = 0;
+    // Line input starts (true) or ends (false). Outside it a terminal's keyboard acts on the
+    // redraw key itself; inside it every key goes to the line editor.
+    virtual void setLineEditing(bool /*editing*/) {}
 };
 
 }  // namespace zep

@@ -31,6 +31,7 @@ public:
     Text waitKey() override;
     Text waitKeyUntil(Instant deadline) override;
     void discardWaitingKeys() override;
+    void setLineEditing(bool editing) override { keys_.setLineEditing(editing); }
 
     // The inner passes polled since play began.
     [[nodiscard]] std::int64_t passes() const noexcept { return passes_; }

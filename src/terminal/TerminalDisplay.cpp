@@ -47,10 +47,14 @@ void TerminalDisplay::beep() {
 }
 
 void TerminalDisplay::refreshIfResized() {
-    if (last_ != nullptr && TerminalSession::takeResize()) {
-        adoptSize();
-        present(*last_);
-    }
+    if (last_ != nullptr && TerminalSession::takeResize()) redraw();
+}
+
+// A new layout forgets what the terminal shows, so the whole screen goes out again.
+void TerminalDisplay::redraw() {
+    if (last_ == nullptr) return;
+    adoptSize();
+    present(*last_);
 }
 
 void TerminalDisplay::adoptSize() {

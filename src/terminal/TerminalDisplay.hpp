@@ -25,6 +25,9 @@ public:
     // Redraws the last presented screen if the terminal was resized (or came back from a
     // suspension) since; for waits that present nothing, such as waiting for a key.
     void refreshIfResized();
+    // Draws the last presented screen again, whole, as after a resize: what another program
+    // wrote over the window goes.
+    void redraw();
 
 private:
     // Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).

@@ -21,6 +21,8 @@ constexpr std::size_t kReadSize = 256;
 constexpr int kWaitHookPeriodMs = 100;
 // Bounds the draining of a pipe whose writer never pauses.
 constexpr int kMaxDrainReads = 4096;
+// Ctrl+L: redraw the screen.
+constexpr std::string_view kRedrawKey = "\x0c";
 
 }  // namespace
 
@@ -31,6 +33,19 @@ TerminalKeyboard::TerminalKeyboard(int inputFd, InputEncoding encoding, Now now)
       decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_, .encoding = encoding}) {}
 
 Text TerminalKeyboard::pollKey() {
+    Text key = pollInput();
+    while (tookRedrawKey(key))
+        key = pollInput();
+    return key;
+}
+
+bool TerminalKeyboard::tookRedrawKey(const Text& key) {
+    if (key != kRedrawKey || lineEditing_ || !redrawHook_) return false;
+    redrawHook_();
+    return true;
+}
+
+Text TerminalKeyboard::pollInput() {
     if (auto key = decoded(false)) return std::move(*key);
     readOnce();
     if (auto key = nextKey()) return std::move(*key);

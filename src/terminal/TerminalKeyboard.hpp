@@ -29,7 +29,7 @@ public:
     explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
                               InputEncoding encoding = InputEncoding::Utf8, Now now = &steadyNow);
 
-    // Makes one read at most when no decoded key is waiting.
+    // Makes one read at most when no decoded key is waiting (one more after a redraw key).
     Text pollKey() override;
     // Sleeps in poll() until a key arrives, running the wait hook whenever the wake source has
     // bytes or a signal interrupts the wait, so that a resize is handled while nobody types.
@@ -54,7 +54,17 @@ public:
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
+    // Ctrl+L, as in other full-screen programs, runs the redraw hook instead of coming out as a
+    // key, except while a line is edited, where the editor has a rule of its own for it.
+    void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
+    void setLineEditing(bool editing) override { lineEditing_ = editing; }
+
 private:
+    // pollKey before the redraw key is taken out.
+    Text pollInput();
+    // Runs the redraw hook for the redraw key, where it is the keyboard's own; false for a key
+    // that goes to the game.
+    bool tookRedrawKey(const Text& key);
     // One read of what is waiting, fed to the decoder.
     void readOnce();
     // The next key, resolving a cut sequence once input has been quiet long enough.
@@ -78,6 +88,8 @@ private:
     KeyDecoder decoder_;
     std::function<void()> waitHook_;
     std::function<void(std::optional<int>)> cursorStyleHook_;
+    std::function<void()> redrawHook_;
+    bool lineEditing_ = false;
 };
 
 }  // namespace zep

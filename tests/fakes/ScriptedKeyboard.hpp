@@ -59,6 +59,9 @@ public:
             script_.pop_front();
     }
 
+    void setLineEditing(bool editing) override { lineEditing_ = editing; }
+
+    [[nodiscard]] bool lineEditing() const { return lineEditing_; }
     [[nodiscard]] std::size_t pending() const { return script_.size(); }
     [[nodiscard]] long polls() const { return polls_; }
     [[nodiscard]] long waits() const { return waits_; }
@@ -68,6 +71,7 @@ private:
     std::deque<Text> script_;
     std::function<void()> hook_;
     bool endless_ = false;
+    bool lineEditing_ = false;
     long polls_ = 0;
     long waits_ = 0;
     long discards_ = 0;

@@ -59,11 +59,14 @@ public:
     Text waitKey() override {
         waits.push_back({screen_.cursorShape(), screen_.cursorRow(), screen_.cursorColumn(),
                          display_.presents});
+        editingWhileWaiting.push_back(keys_.lineEditing());
         return keys_.waitKey();
     }
     void discardWaitingKeys() override { keys_.discardWaitingKeys(); }
+    void setLineEditing(bool editing) override { keys_.setLineEditing(editing); }
 
     std::vector<Wait> waits;
+    std::vector<bool> editingWhileWaiting;
     std::vector<CursorShape> shapesWhilePolling;
 
 private:
@@ -418,6 +421,22 @@ TEST_F(LineInputTest, CtrlCWritesBreakAfterTheLineAndDropsTheWaitingKeys) {
     EXPECT_EQ(script.pending(), 0U);
     EXPECT_EQ(script.discards(), 1);
     EXPECT_EQ(screen.cursorShape(), CursorShape::Hidden);
+}
+
+// The keyboard hands the redraw key to the editor (which beeps for it) while a line is edited,
+// through a rejected line too, and takes it back once the line is taken or broken off.
+TEST_F(LineInputTest, TheKeyboardKnowsWhileALineIsEdited) {
+    type({"a,b", kEnter});
+    pause();
+    type({"c", kEnter});
+    EXPECT_EQ(read(), "c");
+    EXPECT_EQ(keyboard.editingWhileWaiting, std::vector<bool>(keyboard.waits.size(), true));
+    EXPECT_GE(keyboard.waits.size(), 2U);
+    EXPECT_FALSE(script.lineEditing());
+
+    type({"d", kCtrlC});
+    EXPECT_THROW(read(), BreakRequest);
+    EXPECT_FALSE(script.lineEditing());
 }
 
 TEST_F(LineInputTest, EndOfInputBreaksLikeCtrlC) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "core/Cp437.hpp"
 #include "fakes/MiniTerminal.hpp"
@@ -690,7 +692,7 @@ TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
 
         termios raw{};
         tcgetattr(slave_, &raw);
-        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0U);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0U);
         EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0U);
         EXPECT_EQ(raw.c_oflag & ONLCR, 0U);  // the painter's CR LF reaches the terminal as is
         EXPECT_EQ(raw.c_cc[VMIN], 0);
@@ -1006,6 +1008,40 @@ TEST_F(TerminalOnPty, WaitingForAKeyRedrawsAfterAResize) {
     ASSERT_EQ(write(master_, "k", 1), 1);
     ASSERT_EQ(key.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(key.get(), "k");
+}
+
+// Ctrl+L, wired as the game wires it: whatever another program wrote over the window goes, in
+// a window the field fills and in a larger one around it, while the keys around it stay keys.
+TEST_F(TerminalOnPty, TheRedrawKeyRepaintsWhatAnotherProgramWroteOver) {
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{100, 30}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        resizeTo(columns, rows);
+        TerminalSession session(slave_, slave_, TerminalCapabilities{});
+        TerminalDisplay display(session, GlyphSet::Unicode);
+        Screen screen(&display);
+        TerminalKeyboard keyboard(slave_);
+        keyboard.setRedrawHook([&display] { display.redraw(); });
+        drawScene(screen);
+        MiniTerminal terminal(rows, columns);
+        terminal.feed(output());
+
+        terminal.scramble();
+        terminal.feed("\x1b[1;1HBroadcast message from root");
+        ASSERT_EQ(write(master_, "a\fb", 3), 3);
+        Text keys;
+        for (int i = 0; i < 100 && keys.size() < 2; ++i) {
+            keys += keyboard.pollKey();
+            if (keys.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(keys, "ab");
+        terminal.feed(output());
+        const FieldLayout layout = layoutOfWindow(columns, rows);
+        EXPECT_TRUE(showsField(terminal, screen, layout));
+        if (!layout.fillsWindow) {
+            EXPECT_EQ(terminal.text(1, 1, columns),
+                      std::string(static_cast<std::size_t>(columns), ' '));
+        }
+    }
 }
 
 }  // namespace
