@@ -38,6 +38,7 @@ struct SignalState {
     std::atomic<bool> active{false};  // the terminal is in the program's modes
     std::atomic<bool> resized{false};
     std::atomic<bool> continued{false};  // SIGCONT's handler has run since the last stop began
+    std::atomic<bool> resumed{false};    // ... and has taken the modes again
     WakePipe wake;
     std::array<struct sigaction, NSIG> previous{};
     stack_t previousStack{};
@@ -94,7 +95,18 @@ void onContinue(int /*signal*/) {
         state.steps.enter();
         noteResize();
     }
+    state.resumed.store(true);
     errno = savedErrno;
+}
+
+// SIGCONT's handler may run on another thread (the kernel hands it to whichever thread is awake
+// first): the stopped thread waits for it to take the modes back before going on, or it would
+// read the terminal in the shell's modes (where a read waits for a whole line) and draw on the
+// shell's screen. The wait is bounded, for a handler that cannot finish its writes.
+void awaitResumption() noexcept {
+    constexpr int kResumeWaitMs = 100;
+    for (int waited = 0; !state.resumed.load() && waited < kResumeWaitMs; ++waited)
+        poll(nullptr, 0, 1);
 }
 
 // A stop request: leave the terminal to the shell, stop, and take it back on return, once: the
@@ -110,9 +122,11 @@ void onStop(int signal) {
     sigaddset(&unblock, signal);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // the process has a tone thread
     state.continued.store(false);
+    state.resumed.store(false);
     raise(signal);
     setDisposition(signal, onStop, SA_RESTART);
     if (active && !state.continued.load()) onContinue(SIGCONT);
+    if (active) awaitResumption();
     errno = savedErrno;
 }
 

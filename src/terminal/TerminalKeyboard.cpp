@@ -85,7 +85,9 @@ void TerminalKeyboard::discardWaitingKeys() {
 }
 
 void TerminalKeyboard::readOnce() {
-    if (ended_ || (!inputIsTerminal_ && !readable())) return;
+    // A terminal is asked first too: for a moment after a stop it may still be in the shell's
+    // modes, where a read would wait for a whole line.
+    if (ended_ || !readable()) return;
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {

@@ -14,9 +14,10 @@
 namespace zep {
 
 // Keys from the program's input. On a terminal, the terminal is expected in raw mode with
-// VMIN=0 and VTIME=0 (as TerminalSession leaves it), so that one read() returns at once. A
-// pipe or a file is read only after poll() finds bytes, which leaves its file flags alone;
-// there a line feed counts as Enter and the end of the input ends the keys.
+// VMIN=0 and VTIME=0 (as TerminalSession leaves it). Any input is read only after poll() finds
+// bytes, which leaves its file flags alone and never waits, also on a terminal still in the
+// shell's modes for a moment after a stop. On a pipe or a file a line feed counts as Enter and
+// the end of the input ends the keys.
 class TerminalKeyboard final : public Keyboard {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;

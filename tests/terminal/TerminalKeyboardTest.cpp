@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -220,6 +221,23 @@ TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyEndsWhenTheTerminalHangsUp) {
     terminal.closeMaster();
     EXPECT_THROW(keyboard.waitKey(), InputEnded);
+}
+
+// Right after a stop the terminal may for a moment still be in the shell's modes, where a read
+// waits for a whole line: a poll never waits, and the line's keys come once it is whole.
+TEST(TerminalKeyboardInTheShellsModes, APollFindsNoKeyAtOnceUntilTheLineIsWhole) {
+    fakes::PseudoTerminal terminal(fakes::PseudoTerminal::Mode::AsOpened);
+    ASSERT_TRUE(terminal.open());
+    TerminalKeyboard keyboard(terminal.slave());
+    writeAll(terminal.master(), "ab");
+    auto polled = std::async(std::launch::async, [&keyboard] { return keyboard.pollKey(); });
+    const bool answered = polled.wait_for(2s) == std::future_status::ready;
+    if (!answered) writeAll(terminal.master(), "\n");  // lets the blocked read go
+    ASSERT_TRUE(answered) << "the poll waited for a line";
+    EXPECT_EQ(polled.get(), "");
+    writeAll(terminal.master(), "\n");
+    ASSERT_TRUE(readableWithin(terminal.slave(), 2s));
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr('a'), chr('b'), chr('\n')}));
 }
 
 // Pipes and files: what redirected input looks like.
