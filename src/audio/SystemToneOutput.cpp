@@ -10,6 +10,7 @@
 #include "audio/PcSpeakerOutput.hpp"
 #include "audio/TickRing.hpp"
 #include "audio/TickSamples.hpp"
+#include "system/Signals.hpp"
 
 namespace zep {
 
@@ -97,6 +98,8 @@ SystemToneOutput::SystemToneOutput(std::string pcmName, std::string alsaLibrary)
 void SystemToneOutput::openDevice() {
     if (thread_.joinable()) return;
     thread_ = std::thread([shared = shared_, name = pcmName_, library = alsaLibrary_] {
+        // The sound library's own threads start from this one and take its mask.
+        keepProcessSignalsFromThisThread();
         openAndServe(*shared, name, library);
         {
             const std::lock_guard lock(shared->mutex);

@@ -5,6 +5,7 @@
 #include "audio/FractionalStep.hpp"
 #include "sound/ToneEntry.hpp"
 #include "system/MonotonicTime.hpp"
+#include "system/Signals.hpp"
 
 namespace zep {
 
@@ -16,7 +17,10 @@ TimedToneDevice::~TimedToneDevice() {
 
 void TimedToneDevice::startTicking() {
     if (player_ == nullptr || thread_.joinable()) return;
-    thread_ = std::thread([player = player_] { run(*player); });
+    thread_ = std::thread([player = player_] {
+        keepProcessSignalsFromThisThread();
+        run(*player);
+    });
 }
 
 void TimedToneDevice::detach() noexcept {

@@ -1,6 +1,7 @@
 #include "system/Signals.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 
 #include <array>
 #include <atomic>
@@ -184,6 +185,16 @@ void uninstallSignalHandlers() noexcept {
         putBack(signal);
     sigaltstack(&state.previousStack, nullptr);
     closeWakePipe(state.wake);
+}
+
+void keepProcessSignalsFromThisThread() noexcept {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kExitSignals)
+        sigaddset(&blocked, signal);
+    for (const int signal : kOtherSignals)
+        sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 
 void leaveTerminalModes() noexcept {

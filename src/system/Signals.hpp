@@ -28,6 +28,11 @@ void installSignalHandlers(TerminalModeSteps steps);
 // Puts back the dispositions and the signal stack that `installSignalHandlers` found.
 void uninstallSignalHandlers() noexcept;
 
+// Keeps the signals that the handlers above answer for the process (all but the crashes) from
+// the calling thread, so that they reach the game's own thread: called first by every thread
+// the program starts beside it, whose handlers would otherwise race the game's.
+void keepProcessSignalsFromThisThread() noexcept;
+
 // Leaves the terminal's modes now, unless a signal or an earlier call has left them already.
 void leaveTerminalModes() noexcept;
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "system/EmergencyStop.hpp"
 #include "system/Signals.hpp"
@@ -63,6 +65,20 @@ Outcome inChild(const std::function<void()>& body) {
 
 void install() {
     installSignalHandlers({.leave = leaveStep, .enter = enterStep});
+}
+
+TEST(Signals, AThreadBesideTheGameKeepsTheProcessSignalsFromItselfButNotTheCrashes) {
+    sigset_t mask;
+    sigemptyset(&mask);
+    std::thread([&mask] {
+        keepProcessSignalsFromThisThread();
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    }).join();
+
+    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        EXPECT_EQ(sigismember(&mask, signal), 1) << "signal " << signal;
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        EXPECT_EQ(sigismember(&mask, signal), 0) << "signal " << signal;
 }
 
 TEST(Signals, AnEndingSignalRunsTheEmergencyActionsLeavesTheModesAndEndsTheProcessByIt) {
