@@ -232,14 +232,14 @@ TEST_F(InPlaceRecordE2E, AFileSizeLimitEndsInTheReportAndLeavesTheOldRecord) {
     EXPECT_EQ(listing(directory_), "rekord.dat: " + old_ + "\n");
 }
 
-// SIGTERM while strace holds the game at a step of the in-place write: before the new record
-// goes over the old one, the old stays whole; before the cut, the new one is whole at the
-// file's start, followed by the old one's tail that no reader reaches.
+// SIGTERM while strace holds the game at a step of the in-place write. Only the game's own
+// thread takes the signal, once the held call has returned: after the new record went over the
+// old one, and before the cut, the new one is whole at the file's start, followed by the old
+// one's tail that no reader reaches; after the cut the file is the new record.
 struct HeldStep {
     const char* name;
     const char* call;
     long number;
-    bool newRecordWritten;
 };
 
 void PrintTo(const HeldStep& c, std::ostream* out) {
@@ -253,8 +253,8 @@ class InPlaceWriteInterrupted : public InPlaceRecordE2E,
                                 public ::testing::WithParamInterface<HeldStep> {};
 
 INSTANTIATE_TEST_SUITE_P(Steps, InPlaceWriteInterrupted,
-                         ::testing::Values(HeldStep{"Write", "pwrite64", SYS_pwrite64, false},
-                                           HeldStep{"Cut", "ftruncate", SYS_ftruncate, true}),
+                         ::testing::Values(HeldStep{"Write", "pwrite64", SYS_pwrite64},
+                                           HeldStep{"Cut", "ftruncate", SYS_ftruncate}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_P(InPlaceWriteInterrupted, BySigtermLeavesOneWholeRecord) {
@@ -283,12 +283,8 @@ TEST_P(InPlaceWriteInterrupted, BySigtermLeavesOneWholeRecord) {
     EXPECT_EQ(tmux_->waitForExit(seconds(10)), 128 + SIGTERM);
     expectTerminalRestored(*tmux_);
     const std::string now = readFile(record());
-    if (c.newRecordWritten) {
-        const std::string written = "Eva\r\n" + score + "\r\n";
-        EXPECT_EQ(now.substr(0, written.size()), written);
-    } else {
-        EXPECT_EQ(now, old_);
-    }
+    const std::string written = "Eva\r\n" + score + "\r\n";
+    EXPECT_EQ(now.substr(0, written.size()), written);
     EXPECT_EQ(listing(directory_).find(".rekord.dat."), std::string::npos);
 }
 
