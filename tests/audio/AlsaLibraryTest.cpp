@@ -2,21 +2,24 @@
 
 #include <string>
 
+#include "PrivateSoundFolders.hpp"
 #include "audio/AlsaLibrary.hpp"
 #include "audio/AlsaStream.hpp"
 
 namespace zep {
 namespace {
 
+using AlsaLibraryTest = PrivateSoundFolders;
+
 // Every function a stream calls is exported by the library as installed (one that is only a
 // macro of the headers would compile and never resolve).
-TEST(AlsaLibraryTest, TheInstalledLibraryHasEveryFunctionAStreamCalls) {
+TEST_F(AlsaLibraryTest, TheInstalledLibraryHasEveryFunctionAStreamCalls) {
     EXPECT_TRUE(AlsaLibrary::load("libasound.so.2").has_value());
 }
 
 // ALSA reports a PCM it cannot open on standard error unless told otherwise, which would land
 // on the game's screen.
-TEST(AlsaLibraryTest, TheLibraryWritesNothingOnStandardError) {
+TEST_F(AlsaLibraryTest, TheLibraryWritesNothingOnStandardError) {
     ::testing::internal::CaptureStderr();
     const auto stream = AlsaStream::open("zep-no-such-pcm", "libasound.so.2");
     const std::string written = ::testing::internal::GetCapturedStderr();
@@ -25,7 +28,7 @@ TEST(AlsaLibraryTest, TheLibraryWritesNothingOnStandardError) {
 }
 
 // Without a usable library there is no stream at all, rather than a stream that fails later.
-TEST(AlsaLibraryTest, AMissingOrIncompleteLibraryGivesNoStream) {
+TEST_F(AlsaLibraryTest, AMissingOrIncompleteLibraryGivesNoStream) {
     struct Case {
         const char* library;
         const char* what;

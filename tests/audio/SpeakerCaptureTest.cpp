@@ -29,6 +29,7 @@ using waves::splitParts;
 using waves::Wave;
 
 using SpeakerCaptureTest = AlsaFileCapture;
+using SystemSpeakerTest = PrivateSoundFolders;
 
 TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     {
@@ -118,7 +119,7 @@ TEST_F(SpeakerCaptureTest, WithoutAUsableAlsaLibraryTheNotesKeepTheirTime) {
 }
 
 // A PCM that cannot be opened leaves the PC speaker or silence, and the notes their time.
-TEST(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
+TEST_F(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
     const auto speaker = openSystemSpeaker({.pcmName = "zep-no-such-pcm"});
     ASSERT_TRUE(waitForDevice(*speaker));
     EXPECT_NE(speaker->deviceName(), "ALSA");

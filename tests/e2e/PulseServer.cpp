@@ -65,7 +65,6 @@ std::string PulseServer::unavailableReason() {
     if (access("/usr/bin/pulseaudio", X_OK) != 0) return "pulseaudio is not installed";
     if (access("/usr/bin/parec", X_OK) != 0) return "pulseaudio-utils is not installed";
     if (!pulsePluginInstalled()) return "libasound2-plugins (ALSA's pulse plugin) is not installed";
-    if (geteuid() != 0) return "the test server is run as root only";
     return {};
 }
 
@@ -99,8 +98,14 @@ PulseServer::~PulseServer() {
     fs::remove_all(runtime_, ignored);
 }
 
+// The server and every client keep what they make (the socket, the cookie, state) in the two
+// private folders, and a client reaches this server whatever the caller's PULSE_ variables say.
 std::vector<std::pair<std::string, std::string>> PulseServer::environment() const {
-    return {{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", runtime_.string()}};
+    return {{"HOME", home_.string()},
+            {"XDG_RUNTIME_DIR", runtime_.string()},
+            {"PULSE_RUNTIME_PATH", (runtime_ / "pulse").string()},
+            {"PULSE_STATE_PATH", (home_ / ".config/pulse").string()},
+            {"PULSE_SERVER", "unix:" + (runtime_ / "pulse/native").string()}};
 }
 
 // NOLINTBEGIN(concurrency-mt-unsafe): called before the test starts any thread
@@ -108,7 +113,6 @@ void PulseServer::exportEnvironment() const {
     for (const auto& [name, value] : environment())
         setenv(name.c_str(), value.c_str(), 1);
     unsetenv("ALSA_CONFIG_PATH");
-    unsetenv("PULSE_SERVER");
 }
 // NOLINTEND(concurrency-mt-unsafe)
 
@@ -146,7 +150,8 @@ pid_t PulseServer::spawn(const std::vector<std::string>& command, const fs::path
     }
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string_view text = *variable;
-        if (!text.starts_with("HOME=") && !text.starts_with("XDG_RUNTIME_DIR=")) {
+        if (!text.starts_with("HOME=") && !text.starts_with("XDG_RUNTIME_DIR=") &&
+            !text.starts_with("PULSE_")) {
             variables.emplace_back(text);
         }
     }

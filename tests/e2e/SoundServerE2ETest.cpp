@@ -107,8 +107,7 @@ using WorkingServerSpeakerTest = SoundServerTest;
 // sounding and then silent for its ticks, with no dropout.
 TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) {
     server_->exportEnvironment();
-    const fs::path capture =
-        fs::temp_directory_path() / ("zep-server-capture-" + std::to_string(getpid()) + ".raw");
+    const fs::path capture = server_->folder() / "capture.raw";
     server_->startRecording(capture);
     // The monitor sends its samples, silence included, at the pace it plays them: the file's
     // length tells how far the recording has got.
@@ -139,7 +138,6 @@ TEST_F(WorkingServerSpeakerTest, TheNotesReachTheServerWithTheirPitchAndTiming) 
     ASSERT_TRUE(recorded(before + kTwoSeconds));
     server_->stopRecording();
     const waves::Wave wave = waves::readRaw(capture, 48000);
-    fs::remove(capture);
 
     std::vector<waves::Part> sounding;
     for (const auto& part : waves::splitParts(wave)) {

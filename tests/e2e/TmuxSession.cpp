@@ -3,15 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -98,12 +99,19 @@ int parentOf(const std::string& statLine) {
     return parent;
 }
 
-// The test's environment over a UTF-8 locale: what the program draws and how it reads typed
-// text must not follow the locale of whoever runs the tests.
-std::vector<std::pair<std::string, std::string>> withLocale(
-    const std::vector<std::pair<std::string, std::string>>& environment) {
+// The test's environment over a UTF-8 locale and a home and runtime folder inside the session's
+// own: what the program draws and how it reads typed text must not follow the locale of whoever
+// runs the tests, and what the sound library keeps (PulseAudio's runtime folder, which it would
+// otherwise make in /tmp, its cookie and state) goes away with the session.
+std::vector<std::pair<std::string, std::string>> withDefaults(
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const std::string& directory) {
     std::vector<std::pair<std::string, std::string>> merged = {
-        {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}};
+        {"LANG", "C.UTF-8"},
+        {"LC_ALL", "C.UTF-8"},
+        {"LC_CTYPE", "C.UTF-8"},
+        {"HOME", directory + "/home"},
+        {"XDG_RUNTIME_DIR", directory + "/run"}};
     for (const auto& entry : environment) {
         const auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& known) {
             return known.first == entry.first;
@@ -278,14 +286,18 @@ bool TmuxSession::available() {
 }
 
 TmuxSession::TmuxSession(const TmuxOptions& options) {
-    static std::atomic<int> counter{0};
-    socket_ = "zep-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/zep-e2e-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
     statusFile_ = directory_ + "/status";
+    // The server's socket lies here too, not in a /tmp/tmux-UID folder of tmux's own.
+    socket_ = directory_ + "/socket";
+    for (const char* folder : {"/home", "/run"}) {
+        if (mkdir((directory_ + folder).c_str(), 0700) != 0) {
+            throw std::runtime_error("mkdir failed");
+        }
+    }
 
     // The status is written under another name and renamed, so it is never read half-written.
     const std::string script =
@@ -300,7 +312,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
     if (!options.workingDirectory.empty()) {
         args.insert(args.end(), {"-c", options.workingDirectory});
     }
-    for (const auto& [name, value] : withLocale(options.environment)) {
+    for (const auto& [name, value] : withDefaults(options.environment, directory_)) {
         args.insert(args.end(), {"-e", std::string(name).append("=").append(value)});
     }
     args.insert(args.end(), {"sh", "-c", script});
@@ -310,16 +322,16 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
 TmuxSession::~TmuxSession() {
     try {
         (void)tmux({"kill-server"});
-        std::remove(statusFile_.c_str());
-        std::remove((statusFile_ + ".tmp").c_str());
     } catch (...) {
-        // A destructor must not throw; at worst a stray server or file is left behind.
+        // A destructor must not throw; at worst a stray server is left behind.
     }
-    rmdir(directory_.c_str());
+    // The status, the socket (which tmux leaves behind) and the program's home and runtime folder.
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
+    args.insert(args.begin(), {"tmux", "-S", socket_});
     return runProgram(args);
 }
 

@@ -45,7 +45,8 @@ struct TmuxOptions {
     std::string command;           // run by sh -c
     std::string workingDirectory;  // empty: the test's own
     // Set on top of the caller's environment; the locale is C.UTF-8 whatever the caller's is,
-    // unless a test names LANG, LC_ALL or LC_CTYPE here itself.
+    // and HOME and XDG_RUNTIME_DIR are empty folders of the session's own, unless a test names
+    // LANG, LC_ALL, LC_CTYPE, HOME or XDG_RUNTIME_DIR here itself.
     std::vector<std::pair<std::string, std::string>> environment;
     int columns = 80;
     int rows = 25;
@@ -114,7 +115,7 @@ private:
     [[nodiscard]] int wrapperPid() const;
 
     std::string socket_;
-    std::string directory_;  // holds the status file
+    std::string directory_;  // holds the status file, the socket and the program's home
     std::string statusFile_;
 };
 
