@@ -196,6 +196,28 @@ int fail() {
 
 extern "C" {
 
+// A fortified program opens through these where its flags are not known at compile time (and
+// take no mode), as a build with Debian's flags does.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names, stood in for
+int __open_2(const char* path, int flags) {
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<int (*)(const char*, int)>("__open_2");
+    return opened(next(path, flags), path);
+}
+
+int __open64_2(const char* path, int flags) {
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<int (*)(const char*, int)>("__open64_2");
+    return opened(next(path, flags), path);
+}
+
+int __openat_2(int directory, const char* path, int flags) {
+    if (failsOpening(path, flags)) return fail();
+    static const auto next = following<int (*)(int, const char*, int)>("__openat_2");
+    return opened(next(directory, path, flags), path);
+}
+// NOLINTEND(bugprone-reserved-identifier)
+
 int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     if (creates(flags)) {
