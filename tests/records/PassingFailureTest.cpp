@@ -110,7 +110,19 @@ private:
     std::vector<int> held_;
 };
 
-using ReadOutage = RecordDirectory;
+// With no descriptor left, UndefinedBehaviorSanitizer cannot check a virtual call: it looks at
+// the object's memory through a pipe of its own. The sanitizer build leaves these tests out.
+class ReadOutage : public RecordDirectory {
+protected:
+    void SetUp() override {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        GTEST_SKIP() << "the sanitizer needs descriptors of its own while none are left";
+#endif
+#endif
+        RecordDirectory::SetUp();
+    }
+};
 
 // A good record that cannot be read for a while at game over: the read gives up and the error
 // trap writes the default record, which looks at the file again first. An outage that ends
