@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fakes/PseudoTerminal.hpp"
-#include "keys/KeyDecoder.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
 namespace {

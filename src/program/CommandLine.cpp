@@ -1,4 +1,4 @@
-#include "app/CommandLine.hpp"
+#include "program/CommandLine.hpp"
 
 #include <getopt.h>
 

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <thread>
 
-#include "app/CommandLine.hpp"
-#include "audio/SoundDevices.hpp"
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "game/GameServices.hpp"
 #include "game/PassClock.hpp"
 #include "game/ProgramLoop.hpp"
-#include "records/RecordFile.hpp"
+#include "program/CommandLine.hpp"
+#include "recordfile/RecordFile.hpp"
 #include "screen/Screen.hpp"
+#include "sounddevices/SoundDevices.hpp"
 #include "system/StandardErrorDetour.hpp"
 #include "system/SystemClock.hpp"
 #include "system/SystemTimeline.hpp"

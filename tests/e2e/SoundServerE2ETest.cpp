@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "audio/SoundDevices.hpp"
-#include "audio/SpeakerOpening.hpp"
-#include "audio/WaveAnalysis.hpp"
 #include "e2e/GameInTmux.hpp"
 #include "e2e/PulseServer.hpp"
 #include "e2e/TmuxSession.hpp"
-#include "sound/ToneEntry.hpp"
+#include "sounddevices/SoundDevices.hpp"
+#include "sounddevices/SpeakerOpening.hpp"
+#include "sounddevices/WaveAnalysis.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep::e2e {
 namespace {

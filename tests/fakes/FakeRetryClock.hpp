@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "records/RetryClock.hpp"
+#include "recordfile/RetryClock.hpp"
 
 namespace zep::fakes {
 

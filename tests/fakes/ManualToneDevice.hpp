@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fakes/RecordingToneOutput.hpp"
-#include "sound/ToneDevice.hpp"
+#include "tones/ToneDevice.hpp"
 
 namespace zep::fakes {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ProgramError.hpp"
-#include "records/RecordStore.hpp"
+#include "core/RecordStore.hpp"
 
 namespace zep::fakes {
 

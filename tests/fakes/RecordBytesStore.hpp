@@ -7,8 +7,8 @@
 
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
-#include "records/RecordFormat.hpp"
-#include "records/RecordStore.hpp"
+#include "core/RecordStore.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 namespace zep::fakes {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/ToneOutput.hpp"
+#include "tones/ToneOutput.hpp"
 
 namespace zep::fakes {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keys/KeyDecoder.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 
 namespace {
 

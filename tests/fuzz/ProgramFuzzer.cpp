@@ -21,7 +21,7 @@
 #include "fakes/ScriptedKeyboard.hpp"
 #include "game/GameServices.hpp"
 #include "game/ProgramLoop.hpp"
-#include "records/RecordFormat.hpp"
+#include "recordfile/RecordFormat.hpp"
 #include "screen/Display.hpp"
 #include "screen/Screen.hpp"
 

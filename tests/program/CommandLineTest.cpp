@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.hpp"
+#include "program/CommandLine.hpp"
 
 namespace zep {
 namespace {

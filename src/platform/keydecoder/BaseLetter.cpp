@@ -1,4 +1,4 @@
-#include "keys/BaseLetter.hpp"
+#include "keydecoder/BaseLetter.hpp"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "keys/ControlString.hpp"
+#include "keydecoder/ControlString.hpp"
 
-#include "keys/ByteClasses.hpp"
+#include "keydecoder/ByteClasses.hpp"
 
 namespace zep {
 

@@ -1,12 +1,12 @@
-#include "keys/KeyDecoder.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 
-#include "keys/ByteClasses.hpp"
-#include "keys/ControlString.hpp"
-#include "keys/KeySequences.hpp"
+#include "keydecoder/ByteClasses.hpp"
+#include "keydecoder/ControlString.hpp"
+#include "keydecoder/KeySequences.hpp"
 
 namespace zep {
 

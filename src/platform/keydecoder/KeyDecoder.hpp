@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/Text.hpp"
-#include "keys/InputEncoding.hpp"
-#include "keys/KeyMatch.hpp"
+#include "keydecoder/InputEncoding.hpp"
+#include "keydecoder/KeyMatch.hpp"
 
 namespace zep {
 

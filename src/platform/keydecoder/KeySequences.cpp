@@ -1,4 +1,4 @@
-#include "keys/KeySequences.hpp"
+#include "keydecoder/KeySequences.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/Keys.hpp"
-#include "keys/ByteClasses.hpp"
-#include "keys/ControlString.hpp"
-#include "keys/TypedText.hpp"
+#include "keydecoder/ByteClasses.hpp"
+#include "keydecoder/ControlString.hpp"
+#include "keydecoder/TypedText.hpp"
 
 namespace zep {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "keys/InputEncoding.hpp"
-#include "keys/KeyMatch.hpp"
+#include "keydecoder/InputEncoding.hpp"
+#include "keydecoder/KeyMatch.hpp"
 
 namespace zep {
 

@@ -1,12 +1,12 @@
-#include "keys/TypedText.hpp"
+#include "keydecoder/TypedText.hpp"
 
 #include <array>
 #include <cstddef>
 
 #include "core/Cp437.hpp"
 #include "core/Keys.hpp"
-#include "keys/BaseLetter.hpp"
-#include "keys/ByteClasses.hpp"
+#include "keydecoder/BaseLetter.hpp"
+#include "keydecoder/ByteClasses.hpp"
 
 namespace zep {
 

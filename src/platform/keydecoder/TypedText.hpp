@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "keys/InputEncoding.hpp"
-#include "keys/KeyMatch.hpp"
+#include "keydecoder/InputEncoding.hpp"
+#include "keydecoder/KeyMatch.hpp"
 
 namespace zep {
 

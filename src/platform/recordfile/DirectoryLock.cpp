@@ -1,4 +1,4 @@
-#include "records/DirectoryLock.hpp"
+#include "recordfile/DirectoryLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

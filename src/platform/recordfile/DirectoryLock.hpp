@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "records/Descriptor.hpp"
+#include "recordfile/Descriptor.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "records/FileErrorNumber.hpp"
+#include "recordfile/FileErrorNumber.hpp"
 
 #include <cerrno>
 

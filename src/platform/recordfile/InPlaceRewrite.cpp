@@ -1,4 +1,4 @@
-#include "records/InPlaceRewrite.hpp"
+#include "recordfile/InPlaceRewrite.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

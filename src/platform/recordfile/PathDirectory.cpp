@@ -1,4 +1,4 @@
-#include "records/PathDirectory.hpp"
+#include "recordfile/PathDirectory.hpp"
 
 namespace zep {
 

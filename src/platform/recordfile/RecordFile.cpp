@@ -1,4 +1,4 @@
-#include "records/RecordFile.hpp"
+#include "recordfile/RecordFile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
-#include "records/DirectoryLock.hpp"
-#include "records/FileErrorNumber.hpp"
-#include "records/InPlaceRewrite.hpp"
-#include "records/PathDirectory.hpp"
-#include "records/RecordFormat.hpp"
+#include "recordfile/DirectoryLock.hpp"
+#include "recordfile/FileErrorNumber.hpp"
+#include "recordfile/InPlaceRewrite.hpp"
+#include "recordfile/PathDirectory.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 namespace zep {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "records/Descriptor.hpp"
-#include "records/RecordStore.hpp"
-#include "records/ReplacementFile.hpp"
-#include "records/RetryClock.hpp"
-#include "records/StandingRecord.hpp"
+#include "core/RecordStore.hpp"
+#include "recordfile/Descriptor.hpp"
+#include "recordfile/ReplacementFile.hpp"
+#include "recordfile/RetryClock.hpp"
+#include "recordfile/StandingRecord.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "records/RecordFormat.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 #include <charconv>
 #include <cstddef>

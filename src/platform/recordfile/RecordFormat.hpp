@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/NumberText.hpp"
-#include "records/RecordStore.hpp"
+#include "core/RecordStore.hpp"
 
 namespace zep {
 

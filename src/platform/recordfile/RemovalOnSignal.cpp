@@ -1,4 +1,4 @@
-#include "records/RemovalOnSignal.hpp"
+#include "recordfile/RemovalOnSignal.hpp"
 
 #include <unistd.h>
 

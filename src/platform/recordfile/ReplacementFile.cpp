@@ -1,4 +1,4 @@
-#include "records/ReplacementFile.hpp"
+#include "recordfile/ReplacementFile.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "records/Descriptor.hpp"
-#include "records/PathDirectory.hpp"
+#include "recordfile/Descriptor.hpp"
+#include "recordfile/PathDirectory.hpp"
 #include "system/DescriptorPath.hpp"
 #include "system/MonotonicTime.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "records/RemovalOnSignal.hpp"
+#include "recordfile/RemovalOnSignal.hpp"
 
 namespace zep {
 

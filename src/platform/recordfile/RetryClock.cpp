@@ -1,4 +1,4 @@
-#include "records/RetryClock.hpp"
+#include "recordfile/RetryClock.hpp"
 
 #include <cstdint>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "records/StandingRecord.hpp"
+#include "recordfile/StandingRecord.hpp"
 
 namespace zep {
 

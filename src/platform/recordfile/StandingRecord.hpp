@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "core/RecordStore.hpp"
 #include "core/Single.hpp"
-#include "records/RecordStore.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "audio/AlsaLibrary.hpp"
+#include "sounddevices/AlsaLibrary.hpp"
 
 #include <dlfcn.h>
 

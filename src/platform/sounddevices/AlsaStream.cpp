@@ -1,4 +1,4 @@
-#include "audio/AlsaStream.hpp"
+#include "sounddevices/AlsaStream.hpp"
 
 #include <cerrno>
 #include <cstddef>

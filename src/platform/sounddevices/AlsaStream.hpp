@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "audio/AlsaLibrary.hpp"
+#include "sounddevices/AlsaLibrary.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "audio/PcSpeakerOutput.hpp"
+#include "sounddevices/PcSpeakerOutput.hpp"
 
 #include <fcntl.h>
 #include <glob.h>
@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "sound/ToneEntry.hpp"
 #include "system/EmergencyStop.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "sound/ToneOutput.hpp"
+#include "tones/ToneOutput.hpp"
 
 namespace zep {
 

@@ -1,7 +1,7 @@
-#include "audio/SoundDevices.hpp"
+#include "sounddevices/SoundDevices.hpp"
 
-#include "audio/SystemToneOutput.hpp"
-#include "audio/TimedToneDevice.hpp"
+#include "sounddevices/SystemToneOutput.hpp"
+#include "sounddevices/TimedToneDevice.hpp"
 
 namespace zep {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "sound/ToneSpeaker.hpp"
+#include "tones/ToneSpeaker.hpp"
 
 namespace zep {
 

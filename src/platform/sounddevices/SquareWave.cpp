@@ -1,8 +1,8 @@
-#include "audio/SquareWave.hpp"
+#include "sounddevices/SquareWave.hpp"
 
 #include <algorithm>
 
-#include "sound/ToneEntry.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 

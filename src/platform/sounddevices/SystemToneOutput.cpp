@@ -1,4 +1,4 @@
-#include "audio/SystemToneOutput.hpp"
+#include "sounddevices/SystemToneOutput.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "audio/AlsaStream.hpp"
-#include "audio/PcSpeakerOutput.hpp"
-#include "audio/TickRing.hpp"
-#include "audio/TickSamples.hpp"
+#include "sounddevices/AlsaStream.hpp"
+#include "sounddevices/PcSpeakerOutput.hpp"
+#include "sounddevices/TickRing.hpp"
+#include "sounddevices/TickSamples.hpp"
 #include "system/Signals.hpp"
 
 namespace zep {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "sound/ToneOutput.hpp"
+#include "tones/ToneOutput.hpp"
 
 namespace zep {
 

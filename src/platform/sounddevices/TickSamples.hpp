@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "audio/FractionalStep.hpp"
-#include "audio/SquareWave.hpp"
-#include "sound/ToneEntry.hpp"
+#include "sounddevices/FractionalStep.hpp"
+#include "sounddevices/SquareWave.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 

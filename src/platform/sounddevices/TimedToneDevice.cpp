@@ -1,11 +1,11 @@
-#include "audio/TimedToneDevice.hpp"
+#include "sounddevices/TimedToneDevice.hpp"
 
 #include <utility>
 
-#include "audio/FractionalStep.hpp"
-#include "sound/ToneEntry.hpp"
+#include "sounddevices/FractionalStep.hpp"
 #include "system/MonotonicTime.hpp"
 #include "system/Signals.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "sound/ToneDevice.hpp"
+#include "tones/ToneDevice.hpp"
 
 namespace zep {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "keys/InputEncoding.hpp"
+#include "keydecoder/InputEncoding.hpp"
 
 namespace zep {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/Keyboard.hpp"
-#include "keys/InputEncoding.hpp"
-#include "keys/KeyDecoder.hpp"
+#include "keydecoder/InputEncoding.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 
 namespace zep {
 

@@ -1,7 +1,7 @@
 #include "errors/ErrorTrap.hpp"
 
 #include "core/ProgramError.hpp"
-#include "records/RecordStore.hpp"
+#include "core/RecordStore.hpp"
 
 namespace zep {
 

@@ -3,10 +3,10 @@
 #include "core/Clock.hpp"
 #include "core/Keyboard.hpp"
 #include "core/RandomGenerator.hpp"
+#include "core/RecordStore.hpp"
 #include "core/Speaker.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "game/PassPace.hpp"
-#include "records/RecordStore.hpp"
 #include "screen/Screen.hpp"
 
 namespace zep {

@@ -1,4 +1,4 @@
-#include "sound/NoteTones.hpp"
+#include "tones/NoteTones.hpp"
 
 #include <algorithm>
 #include <array>

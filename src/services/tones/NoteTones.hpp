@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sound/ToneEntry.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "sound/SharedTonePlayer.hpp"
+#include "tones/SharedTonePlayer.hpp"
 
 namespace zep {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "sound/TonePlayer.hpp"
+#include "tones/TonePlayer.hpp"
 
 namespace zep {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/SharedTonePlayer.hpp"
-#include "sound/ToneOutput.hpp"
+#include "tones/SharedTonePlayer.hpp"
+#include "tones/ToneOutput.hpp"
 
 namespace zep {
 

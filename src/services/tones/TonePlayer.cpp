@@ -1,4 +1,4 @@
-#include "sound/TonePlayer.hpp"
+#include "tones/TonePlayer.hpp"
 
 namespace zep {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "sound/ToneEntry.hpp"
-#include "sound/ToneOutput.hpp"
+#include "tones/ToneEntry.hpp"
+#include "tones/ToneOutput.hpp"
 
 namespace zep {
 

@@ -1,4 +1,4 @@
-#include "sound/ToneSpeaker.hpp"
+#include "tones/ToneSpeaker.hpp"
 
 #include <utility>
 

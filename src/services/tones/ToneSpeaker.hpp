@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "core/Speaker.hpp"
-#include "sound/NoteTones.hpp"
-#include "sound/SharedTonePlayer.hpp"
-#include "sound/ToneDevice.hpp"
+#include "tones/NoteTones.hpp"
+#include "tones/SharedTonePlayer.hpp"
+#include "tones/ToneDevice.hpp"
 
 namespace zep {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Keys.hpp"
-#include "keys/KeyDecoder.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 
 namespace zep {
 namespace {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/ProgramError.hpp"
-#include "records/FileErrorNumber.hpp"
+#include "recordfile/FileErrorNumber.hpp"
 
 namespace zep {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/NumberText.hpp"
-#include "records/InPlaceRewrite.hpp"
-#include "records/RecordDirectory.hpp"
-#include "records/RecordFormat.hpp"
+#include "recordfile/InPlaceRewrite.hpp"
+#include "recordfile/RecordDirectory.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 namespace zep {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fakes/FakeRetryClock.hpp"
-#include "records/RecordDirectory.hpp"
-#include "records/RecordFile.hpp"
+#include "recordfile/RecordDirectory.hpp"
+#include "recordfile/RecordFile.hpp"
 
 namespace zep {
 namespace {

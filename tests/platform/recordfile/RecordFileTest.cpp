@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/ProgramError.hpp"
-#include "records/RecordDirectory.hpp"
-#include "records/RecordFile.hpp"
+#include "recordfile/RecordDirectory.hpp"
+#include "recordfile/RecordFile.hpp"
 
 namespace zep {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/ProgramError.hpp"
-#include "records/RecordFormat.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 namespace zep {
 namespace {

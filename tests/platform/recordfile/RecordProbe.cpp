@@ -15,9 +15,9 @@
 #include "core/NumberText.hpp"
 #include "core/ProgramError.hpp"
 #include "core/Single.hpp"
-#include "records/InPlaceRewrite.hpp"
-#include "records/RecordFile.hpp"
-#include "records/RecordFormat.hpp"
+#include "recordfile/InPlaceRewrite.hpp"
+#include "recordfile/RecordFile.hpp"
+#include "recordfile/RecordFormat.hpp"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "records/DirectoryLock.hpp"
-#include "records/RecordDirectory.hpp"
-#include "records/RecordFile.hpp"
+#include "recordfile/DirectoryLock.hpp"
+#include "recordfile/RecordDirectory.hpp"
+#include "recordfile/RecordFile.hpp"
 
 namespace zep {
 namespace {

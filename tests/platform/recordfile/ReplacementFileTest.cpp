@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/ProgramError.hpp"
-#include "records/RecordDirectory.hpp"
-#include "records/RecordFile.hpp"
-#include "records/RemovalOnSignal.hpp"
+#include "recordfile/RecordDirectory.hpp"
+#include "recordfile/RecordFile.hpp"
+#include "recordfile/RemovalOnSignal.hpp"
 #include "system/EmergencyStop.hpp"
 
 namespace zep {

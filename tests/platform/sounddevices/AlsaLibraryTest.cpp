@@ -3,8 +3,8 @@
 #include <string>
 
 #include "PrivateSoundFolders.hpp"
-#include "audio/AlsaLibrary.hpp"
-#include "audio/AlsaStream.hpp"
+#include "sounddevices/AlsaLibrary.hpp"
+#include "sounddevices/AlsaStream.hpp"
 
 namespace zep {
 namespace {

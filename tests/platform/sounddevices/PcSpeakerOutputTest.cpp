@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "audio/PcSpeakerOutput.hpp"
+#include "sounddevices/PcSpeakerOutput.hpp"
 #include "system/EmergencyStop.hpp"
 
 namespace zep {

@@ -7,8 +7,8 @@
 
 #include "AlsaFileCapture.hpp"
 #include "AlsaLoaded.hpp"
-#include "audio/SoundDevices.hpp"
-#include "sound/ToneEntry.hpp"
+#include "sounddevices/SoundDevices.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 namespace {

@@ -15,8 +15,8 @@
 #include "AlsaLoaded.hpp"
 #include "SpeakerOpening.hpp"
 #include "WaveAnalysis.hpp"
-#include "audio/SoundDevices.hpp"
-#include "sound/ToneEntry.hpp"
+#include "sounddevices/SoundDevices.hpp"
+#include "tones/ToneEntry.hpp"
 
 namespace zep {
 namespace {

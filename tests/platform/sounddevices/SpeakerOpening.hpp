@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "sound/ToneSpeaker.hpp"
+#include "tones/ToneSpeaker.hpp"
 
 namespace zep {
 

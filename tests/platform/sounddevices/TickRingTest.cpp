@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "audio/TickRing.hpp"
+#include "sounddevices/TickRing.hpp"
 
 namespace zep {
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "audio/TimedToneDevice.hpp"
 #include "fakes/RecordingToneOutput.hpp"
-#include "sound/ToneEntry.hpp"
-#include "sound/ToneSpeaker.hpp"
+#include "sounddevices/TimedToneDevice.hpp"
+#include "tones/ToneEntry.hpp"
+#include "tones/ToneSpeaker.hpp"
 
 namespace zep {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sound/NoteTones.hpp"
+#include "tones/NoteTones.hpp"
 
 namespace zep {
 namespace {

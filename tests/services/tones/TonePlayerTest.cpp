@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "audio/FractionalStep.hpp"
 #include "fakes/RecordingToneOutput.hpp"
-#include "sound/SharedTonePlayer.hpp"
-#include "sound/TonePlayer.hpp"
+#include "sounddevices/FractionalStep.hpp"
+#include "tones/SharedTonePlayer.hpp"
+#include "tones/TonePlayer.hpp"
 
 namespace zep {
 namespace {

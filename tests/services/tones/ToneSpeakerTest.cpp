@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fakes/ManualToneDevice.hpp"
-#include "sound/ToneSpeaker.hpp"
+#include "tones/ToneSpeaker.hpp"
 
 namespace zep {
 namespace {
