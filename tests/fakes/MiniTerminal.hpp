@@ -64,7 +64,9 @@ private:
         } else {
             if (!glyph_.empty()) problem("cut UTF-8 sequence");
             if (c == 0x1B) {
-                sequence_ = "\x1b";
+                // Appended to the empty sequence: assigning a literal here sets off a false
+                // -Wrestrict of GCC 12 wherever this is inlined.
+                sequence_.push_back('\x1b');
             } else if (c < 0x20 || c == 0x7F) {
                 runControl(c);
             } else {
