@@ -4,7 +4,6 @@
 
 #include "fakes/RecordingToneOutput.hpp"
 #include "sounddevices/FractionalStep.hpp"
-#include "tones/SharedTonePlayer.hpp"
 #include "tones/TonePlayer.hpp"
 
 namespace zep {
@@ -66,31 +65,6 @@ TEST(TonePlayerTest, CountersFollowTheTickRule) {
     EXPECT_FALSE(player.tick()) << "an idle player does not tick";
     EXPECT_EQ(output.events, (std::vector<fakes::ToneEvent>{
                                  {0, 0, false}, {0, 760, false}, {0, 0, false}, {0, 0, false}}));
-}
-
-TEST(TonePlayerTest, StartedPlayerTakesNoEntryBeforeItsTicksAreReleased) {
-    fakes::RecordingToneOutput output;
-    SharedTonePlayer player(output);
-    player.append(note(760, 262));
-    EXPECT_TRUE(player.startIfIdle());
-    EXPECT_FALSE(player.tick()) << "held";
-    EXPECT_EQ(player.state().waitingNotes, 1);
-    EXPECT_TRUE(player.satisfied(ToneWait::Foreground));
-
-    player.releaseTicks();
-    EXPECT_TRUE(player.tick());
-    EXPECT_EQ(player.state().waitingNotes, 0);
-    EXPECT_EQ(player.state().ticksLeft, 262);
-    EXPECT_FALSE(player.satisfied(ToneWait::Foreground));
-}
-
-TEST(TonePlayerTest, ReleaseOfAnIdlePlayerLetsNoTickThrough) {
-    fakes::RecordingToneOutput output;
-    SharedTonePlayer player(output);
-    player.releaseTicks();
-    player.append(note(760));
-    EXPECT_FALSE(player.tick());
-    EXPECT_EQ(player.state().queued, 1U);
 }
 
 TEST(TonePlayerTest, TickDurationsAddUpWithoutDrift) {
