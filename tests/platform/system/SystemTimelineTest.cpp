@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "system/SystemClock.hpp"
+#include "system/SystemTimeline.hpp"
+
+namespace zep {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// How far the reading `to` is ahead of `from`, across midnight too: negative when behind.
+double aheadBy(double from, double to) {
+    return std::remainder(to - from, 86400.0);
+}
+
+// Readings are cut to hundredths and held in single precision, off by less than a hundredth.
+constexpr double kHundredth = 0.01;
+
+TEST(SystemTimeline, NowNeverGoesBack) {
+    SystemTimeline timeline;
+    Instant last = timeline.now();
+    for (int i = 0; i < 100'000; ++i) {
+        const Instant next = timeline.now();
+        ASSERT_GE(next, last) << "reading " << i;
+        last = next;
+    }
+}
+
+TEST(SystemTimeline, SleepUntilReturnsAtOrAfterTheInstantAndAtOnceForOneThatIsPast) {
+    SystemTimeline timeline;
+    const Instant wake = timeline.now() + milliseconds(5);
+    timeline.sleepUntil(wake);
+    EXPECT_GE(timeline.now(), wake);
+    // A past instant, and the origin itself, return without a wait to the end of time.
+    timeline.sleepUntil(timeline.now() - seconds(1));
+    timeline.sleepUntil(Instant{0});
+}
+
+// A local zone of the test's own (a rule, so that no zone database is needed) for as long as it
+// lives; the one found is put back.
+class OwnZone {
+public:
+    OwnZone() {
+        const char* const found = std::getenv("TZ");  // NOLINT(concurrency-mt-unsafe)
+        if (found != nullptr) saved_ = found;
+        ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // NOLINT(concurrency-mt-unsafe)
+        ::tzset();
+    }
+    OwnZone(const OwnZone&) = delete;
+    OwnZone& operator=(const OwnZone&) = delete;
+    ~OwnZone() {
+        if (saved_) {
+            ::setenv("TZ", saved_->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+        } else {
+            ::unsetenv("TZ");  // NOLINT(concurrency-mt-unsafe)
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The time of day at an instant is the clock's reading then: now, and two seconds ago, which is
+// the reading at the instant less two seconds of steady time.
+TEST(SystemTimeline, TheTimeOfDayAtAnInstantIsTheClocksReadingThen) {
+    const OwnZone zone;
+    SystemClock clock;
+    SystemTimeline timeline;
+    for (const seconds back : {seconds(0), seconds(2)}) {
+        const double before = clock.secondsSinceMidnight();
+        const Instant instant = timeline.now();
+        const double after = clock.secondsSinceMidnight();
+        const double then =
+            timeline.secondsSinceMidnightAt(instant - back) + static_cast<double>(back.count());
+        EXPECT_GE(aheadBy(before, then), -kHundredth) << back.count() << " s back";
+        EXPECT_GE(aheadBy(then, after), -kHundredth) << back.count() << " s back";
+    }
+}
+
+}  // namespace
+}  // namespace zep
