@@ -4,22 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "recordfile/DirectoryLock.hpp"
-#include "recordfile/RecordDirectory.hpp"
 #include "recordfile/RecordFile.hpp"
+#include "recordfile/RecordRace.hpp"
 
 namespace zep {
 namespace {
@@ -36,8 +32,6 @@ struct Turn {
     std::function<void(RecordFile&)> write;
     std::string after;
 };
-
-using RecordRace = RecordDirectory;
 
 TEST_F(RecordRace, ARecordIsReplacedOnlyWhileItIsStillBeaten) {
     const auto record = [](const char* name, double score) {
@@ -78,43 +72,6 @@ TEST_F(RecordRace, ARecordIsReplacedOnlyWhileItIsStillBeaten) {
     }
 }
 
-// The lock that the test itself holds on the directory, as another game would.
-class HeldLock {
-public:
-    explicit HeldLock(const std::string& directory)
-        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-    }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    ~HeldLock() { release(); }
-    void release() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// Whether the thread `tid` of this process sleeps between two asks for a lock that is held:
-// the only sleep on a record's way while nothing fails.
-bool sleepingForLock(pid_t tid) {
-    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;  // a running thread reads "running"
-    return (syscall >> number) && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
-}
-
-// Waits up to ten seconds for the thread whose id `tid` holds to sleep for the lock.
-bool waitUntilSleepingForLock(const std::atomic<pid_t>& tid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (tid.load() > 0 && sleepingForLock(tid.load())) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // B stores its higher record while A waits for the lock: A reads the file again once it has it,
 // after B, and leaves B's record.
 TEST_F(RecordRace, AWriterWaitsForTheLockAndThenReadsTheFileAgain) {
@@ -124,7 +81,7 @@ TEST_F(RecordRace, AWriterWaitsForTheLockAndThenReadsTheFileAgain) {
     HeldLock lock(dir_.string());
     std::atomic<pid_t> writerTid{0};
     std::thread writer([&] {
-        writerTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        writerTid = thisThreadId();
         a.writeRecord("Ann", Single(500.0));
     });
     const bool waited = waitUntilSleepingForLock(writerTid);
@@ -139,27 +96,6 @@ TEST_F(RecordRace, AWriterWaitsForTheLockAndThenReadsTheFileAgain) {
     const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
-}
-
-// A holder that keeps the lock far beyond a turn (anyone who may read the directory can take
-// it) holds a game at game over only for the patience; a lock let go during the wait is taken.
-TEST_F(RecordRace, TheWaitForTheLockEndsAfterThePatienceOrWhenItIsLetGo) {
-    using std::chrono::milliseconds;
-    HeldLock lock(dir_.string());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DirectoryLock(dir_.string(), milliseconds(50)).held());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(50));
-
-    std::atomic<pid_t> waiterTid{0};
-    std::atomic<bool> taken{false};
-    std::thread waiter([&] {
-        waiterTid = static_cast<pid_t>(::syscall(SYS_gettid));
-        taken = DirectoryLock(dir_.string(), std::chrono::seconds(60)).held();
-    });
-    EXPECT_TRUE(waitUntilSleepingForLock(waiterTid));
-    lock.release();
-    waiter.join();
-    EXPECT_TRUE(taken);
 }
 
 // A game killed outright between naming its new file and moving it over the record leaves the
