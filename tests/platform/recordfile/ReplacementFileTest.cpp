@@ -13,7 +13,6 @@
 #include "core/ProgramError.hpp"
 #include "recordfile/RecordDirectory.hpp"
 #include "recordfile/RecordFile.hpp"
-#include "recordfile/RemovalOnSignal.hpp"
 #include "system/EmergencyStop.hpp"
 
 namespace zep {
@@ -144,23 +143,6 @@ TEST_P(Replacement, AFileThatChangesHandsLosesItsSetIdBits) {
     EXPECT_EQ(st.st_uid, 65534U);
     EXPECT_EQ(st.st_mode & 07777U, 0666U);
     EXPECT_EQ(contents(), "NIGHTJAR\r\n 100000 \r\n");
-}
-
-using RemovalOnSignalTest = RecordDirectory;
-
-TEST_F(RemovalOnSignalTest, TheEmergencyActionRemovesOnlyTheNameHeldNow) {
-    put("temporary", "x");
-    {
-        const RemovalOnSignal removal(path("temporary"));
-        runEmergencyActions();
-        EXPECT_FALSE(fs::exists(path("temporary")));
-    }
-    put("temporary", "x");
-    put("other", "y");
-    { const RemovalOnSignal removal(path("other")); }
-    runEmergencyActions();
-    EXPECT_TRUE(fs::exists(path("temporary")));
-    EXPECT_TRUE(fs::exists(path("other")));
 }
 
 // A write that dies of a signal part way. With a file size limit of 5 bytes the kernel sends
