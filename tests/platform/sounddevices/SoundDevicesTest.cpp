@@ -7,6 +7,8 @@
 
 #include "AlsaFileCapture.hpp"
 #include "AlsaLoaded.hpp"
+#include "PrivateSoundFolders.hpp"
+#include "SpeakerOpening.hpp"
 #include "sounddevices/SoundDevices.hpp"
 #include "tones/ToneEntry.hpp"
 
@@ -14,6 +16,7 @@ namespace zep {
 namespace {
 
 using SilentSpeakerTest = AlsaFileCapture;
+using SystemSpeakerTest = PrivateSoundFolders;
 using std::chrono::steady_clock;
 
 // The default PCM would create its file if opened (the capture test shows it does), so its
@@ -54,6 +57,17 @@ TEST(SpeakerTimerTest, StartsWithTheFirstNote) {
     speaker->playNote("g");
     EXPECT_GT(threadsOfThisProcess(), before);
     speaker->waitUntilIdle();
+}
+
+// A PCM that cannot be opened leaves the PC speaker or silence, and the notes their time.
+TEST_F(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
+    const auto speaker = openSystemSpeaker({.pcmName = "zep-no-such-pcm"});
+    ASSERT_TRUE(waitForDevice(*speaker));
+    EXPECT_NE(speaker->deviceName(), "ALSA");
+    const auto start = std::chrono::steady_clock::now();
+    speaker->playNote("g");
+    speaker->playNote("g");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, tickLength(262));
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ using waves::splitParts;
 using waves::Wave;
 
 using SpeakerCaptureTest = AlsaFileCapture;
-using SystemSpeakerTest = PrivateSoundFolders;
 
 TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     {
@@ -116,17 +115,6 @@ TEST_F(SpeakerCaptureTest, WithoutAUsableAlsaLibraryTheNotesKeepTheirTime) {
         const auto speaker = openSystemSpeaker({.alsaLibrary = "libzep-no-such-library.so.2"});
         static_cast<void>(waitForDevice(*speaker));
     });
-}
-
-// A PCM that cannot be opened leaves the PC speaker or silence, and the notes their time.
-TEST_F(SystemSpeakerTest, APcmThatCannotBeOpenedFallsBackWithoutSound) {
-    const auto speaker = openSystemSpeaker({.pcmName = "zep-no-such-pcm"});
-    ASSERT_TRUE(waitForDevice(*speaker));
-    EXPECT_NE(speaker->deviceName(), "ALSA");
-    const auto start = std::chrono::steady_clock::now();
-    speaker->playNote("g");
-    speaker->playNote("g");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, tickLength(262));
 }
 
 }  // namespace
