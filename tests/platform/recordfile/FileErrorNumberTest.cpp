@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <system_error>
 
 #include "core/ProgramError.hpp"
@@ -14,6 +15,10 @@ struct ErrnoCase {
     int reading;  // at the opening for reading
     int other;    // at any other step
 };
+// A case's name is its errno, so that the test's name is the same in every build.
+void PrintTo(const ErrnoCase& c, std::ostream* out) {
+    *out << "errno " << c.errnoValue;
+}
 
 class FileErrorNumber : public testing::TestWithParam<ErrnoCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/Clock.hpp"
 
 namespace zep {
@@ -9,6 +11,10 @@ struct TimeOfDayCase {
     int h, m, s, c;
     double reading;
 };
+// A case's name is its time of day, so that the test's name is the same in every build.
+void PrintTo(const TimeOfDayCase& t, std::ostream* out) {
+    *out << t.h << ':' << t.m << ':' << t.s << '.' << t.c;
+}
 
 class ClockReading : public testing::TestWithParam<TimeOfDayCase> {};
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "core/NumberText.hpp"
@@ -13,6 +15,10 @@ struct SingleCase {
     double value;  // rounded to single precision before formatting
     const char* text;
 };
+// A case's name is its number, so that the test's name is the same in every build.
+void PrintTo(const SingleCase& c, std::ostream* out) {
+    *out << std::setprecision(17) << c.value;
+}
 
 class NumberTextOfSingle : public testing::TestWithParam<SingleCase> {};
 
@@ -62,6 +68,9 @@ struct IntegerCase {
     std::int32_t value;
     const char* text;
 };
+void PrintTo(const IntegerCase& c, std::ostream* out) {
+    *out << c.value;
+}
 
 class NumberTextOfInteger : public testing::TestWithParam<IntegerCase> {};
 

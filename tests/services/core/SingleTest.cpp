@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 
 #include "core/ProgramError.hpp"
 #include "core/Single.hpp"
@@ -59,6 +61,10 @@ struct RoundCase {
     double x;
     std::int16_t expected;
 };
+// A case's name is its number, so that the test's name is the same in every build.
+void PrintTo(const RoundCase& c, std::ostream* out) {
+    *out << std::setprecision(17) << c.x;
+}
 
 class RoundToInt16 : public testing::TestWithParam<RoundCase> {};
 
