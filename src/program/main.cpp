@@ -56,8 +56,7 @@ int play(const zep::PlayOptions& options) {
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });
     if (session.asksCursorStyle()) terminalKeys.awaitCursorStyleReply();
     zep::SystemClock clock;
-    zep::SystemTimeline timeline;
-    zep::PassClock passes(terminalKeys, timeline);
+    zep::PassClock passes(terminalKeys, zep::systemTimeline());
     // The sound device is opened once the banner is out, so that its loading never holds it up.
     auto speaker =
         options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker({.openWhenAsked = true});

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "core/Timeline.hpp"
 
@@ -12,7 +14,8 @@ namespace zep::fakes {
 // Steady time that moves only when something waits, from instant 0, with the time of day
 // `startOfDay` seconds at instant 0 (hundredths truncated, back to 0 at midnight). A planned
 // stop holds the program up: time that reaches its instant jumps on by its length, as it does
-// for a process that was stopped and continued.
+// for a process that was stopped and continued. After each sleep the test's own action, when
+// given, runs with the time reached.
 class FakeTimeline : public Timeline {
 public:
     explicit FakeTimeline(double startOfDay = 43200.0) : startOfDay_(startOfDay) {}
@@ -21,6 +24,7 @@ public:
     void sleepUntil(Instant instant) override {
         ++sleeps_;
         advanceTo(instant);
+        if (afterSleep_) afterSleep_(now_);
     }
     Single secondsSinceMidnightAt(Instant instant) override {
         const double seconds = startOfDay_ + std::chrono::duration<double>(instant).count();
@@ -41,6 +45,7 @@ public:
         now_ = std::max(now_, instant);
     }
     void stopAt(Instant at, Instant lasting) { stops_[at] += lasting; }
+    void afterSleep(std::function<void(Instant now)> action) { afterSleep_ = std::move(action); }
 
     [[nodiscard]] long sleeps() const { return sleeps_; }
 
@@ -49,6 +54,7 @@ private:
     Instant now_{};
     std::map<Instant, Instant> stops_;
     long sleeps_ = 0;
+    std::function<void(Instant now)> afterSleep_;
 };
 
 }  // namespace zep::fakes

@@ -143,8 +143,8 @@ bool directoryRefuses(int errnoValue) {
 
 }  // namespace
 
-RecordFile::RecordFile(std::string path, TemporaryNaming naming, RetryClock& clock)
-    : path_(std::move(path)), naming_(naming), clock_(clock) {}
+RecordFile::RecordFile(std::string path, TemporaryNaming naming, Timeline& timeline)
+    : path_(std::move(path)), naming_(naming), timeline_(timeline) {}
 
 RecordEntry RecordFile::readRecord() {
     // Every game over clears what games that died left, when no other game is at the file.
@@ -179,16 +179,16 @@ void RecordFile::writeDefaultRecord() {
 }
 
 RecordEntry RecordFile::readPatiently(std::chrono::milliseconds patience) const {
-    const std::chrono::nanoseconds deadline = clock_.now() + patience;
+    const Instant deadline = timeline_.now() + patience;
     std::chrono::nanoseconds pause = kFirstPause;
     for (;;) {
         ReadAttempt read = readOnce(path_);
         if (read.entry) return std::move(*read.entry);
-        const std::chrono::nanoseconds now = clock_.now();
+        const Instant now = timeline_.now();
         if (!mayPass(read.errnoValue) || now >= deadline) {
             failReading(read.errnoValue, read.opening);
         }
-        clock_.pause(std::min(pause, deadline - now));
+        timeline_.sleepUntil(now + std::min(pause, deadline - now));
         pause = std::min(pause * 2, kLongestPause);
     }
 }

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "core/RecordStore.hpp"
+#include "core/Timeline.hpp"
 #include "recordfile/Descriptor.hpp"
 #include "recordfile/ReplacementFile.hpp"
-#include "recordfile/RetryClock.hpp"
 #include "recordfile/StandingRecord.hpp"
+#include "system/SystemTimeline.hpp"
 
 namespace zep {
 
@@ -33,7 +34,7 @@ class RecordFile final : public RecordStore {
 public:
     explicit RecordFile(std::string path = "rekord.dat",
                         TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible,
-                        RetryClock& clock = monotonicRetryClock());
+                        Timeline& timeline = systemTimeline());
 
     RecordEntry readRecord() override;
     // Replaces the file whole, unless it now holds a record at least as high (stored by another
@@ -55,7 +56,7 @@ private:
 
     std::string path_;
     TemporaryNaming naming_;
-    RetryClock& clock_;
+    Timeline& timeline_;
     StandingRecord standing_;
 };
 

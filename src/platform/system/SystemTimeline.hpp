@@ -17,4 +17,7 @@ private:
     SystemClock clock_;
 };
 
+// The one the program shares among its users.
+Timeline& systemTimeline();
+
 }  // namespace zep

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeRetryClock.hpp"
+#include "fakes/FakeTimeline.hpp"
 #include "recordfile/RecordDirectory.hpp"
 #include "recordfile/RecordFile.hpp"
 
@@ -134,7 +134,8 @@ TEST_F(ReadOutage, ThatPassesWithinTwoSecondsOfTheLookBeforeAWriteKeepsTheRecord
         put("rekord.dat", held);
         DescriptorShortage shortage;
         nanoseconds lookStarts = milliseconds(300);  // after the read at game over gives up
-        fakes::FakeRetryClock clock([&](nanoseconds now) {
+        fakes::FakeTimeline clock;
+        clock.afterSleep([&](nanoseconds now) {
             if (now >= lookStarts + outage) shortage.end();
         });
         RecordFile file(path(), TemporaryNaming::UnnamedWherePossible, clock);
@@ -152,7 +153,7 @@ TEST_F(ReadOutage, ThatStaysIsGivenUpAfterItsTime) {
     const std::string held = "Big\r\n 9999999 \r\n";
     put("rekord.dat", held);
     DescriptorShortage shortage;
-    fakes::FakeRetryClock clock;
+    fakes::FakeTimeline clock;
     RecordFile file(path(), TemporaryNaming::UnnamedWherePossible, clock);
     EXPECT_EQ(errorOf([&] { (void)file.readRecord(); }), error::TooManyFiles);
     EXPECT_EQ(clock.now(), milliseconds(300));

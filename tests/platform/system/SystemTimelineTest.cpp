@@ -44,6 +44,20 @@ TEST(SystemTimeline, SleepUntilReturnsAtOrAfterTheInstantAndAtOnceForOneThatIsPa
     timeline.sleepUntil(Instant{0});
 }
 
+// The shared timeline reads the steady clock's time, in nanoseconds, and a sleep lasts its
+// length on it.
+TEST(SystemTimeline, TheSharedOneReadsSteadyTimeAndSleepsForTheLengthAsked) {
+    Timeline& timeline = systemTimeline();
+    const auto before = std::chrono::steady_clock::now().time_since_epoch();
+    const Instant start = timeline.now();
+    const auto after = std::chrono::steady_clock::now().time_since_epoch();
+    EXPECT_GE(start, before);
+    EXPECT_LE(start, after);
+
+    timeline.sleepUntil(timeline.now() + milliseconds(5));
+    EXPECT_GE(timeline.now() - start, milliseconds(5));
+}
+
 // A local zone of the test's own (a rule, so that no zone database is needed) for as long as it
 // lives; the one found is put back.
 class OwnZone {
