@@ -6,27 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "recordfile/FileWrites.hpp"
+
 namespace zep {
 
 namespace {
-
-// Writes every byte from `offset` on, through short writes; the errno of a failure, or 0.
-int writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;  // the medium takes no more
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// A file system that cannot sync (EINVAL) has nothing to report.
-int sync(int fd) {
-    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-}
 
 // Reads the first `size` bytes of the file; the errno of a failure, or 0.
 int readAllAt(int fd, std::string& into, std::size_t size) {
@@ -47,9 +31,9 @@ int readAllAt(int fd, std::string& into, std::size_t size) {
 // medium refuses (a file-size limit, a full disk) refuses it at the very place where the new
 // bytes were refused too, so what it cannot put back was never changed.
 void putBack(int fd, const std::string& old, off_t oldLength) {
-    [[maybe_unused]] const int written = writeAllAt(fd, old.data(), old.size(), 0);
+    [[maybe_unused]] const int written = writeAllAt(fd, old, 0);
     [[maybe_unused]] const int cut = ::ftruncate(fd, oldLength);
-    [[maybe_unused]] const int synced = sync(fd);
+    [[maybe_unused]] const int synced = syncFile(fd);
 }
 
 }  // namespace
@@ -65,11 +49,11 @@ int rewriteInPlace(int fd, const std::string& bytes) {
         putBack(fd, old, st.st_size);
         return e;
     };
-    if (const int e = writeAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) return fail(e);
-    if (const int e = sync(fd); e != 0) return fail(e);
+    if (const int e = writeAllAt(fd, bytes, 0); e != 0) return fail(e);
+    if (const int e = syncFile(fd); e != 0) return fail(e);
     if (!keptWhole || oldLength <= bytes.size()) return 0;
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return fail(errno);
-    if (const int e = sync(fd); e != 0) return fail(e);
+    if (const int e = syncFile(fd); e != 0) return fail(e);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "recordfile/Descriptor.hpp"
+#include "recordfile/FileWrites.hpp"
 #include "recordfile/PathDirectory.hpp"
 #include "system/DescriptorPath.hpp"
 #include "system/MonotonicTime.hpp"
@@ -44,19 +45,6 @@ bool isTemporaryName(std::string_view name, std::string_view base) {
     return name.substr(prefix).find_first_not_of(kSuffixLetters) == std::string_view::npos;
 }
 
-// Writes every byte, through short writes; the errno of a failure, or 0.
-int writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;  // the medium takes no more
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // The owner is kept where the process may give the file away (root, as a rule); otherwise at
 // least the group, where the process belongs to it. True when the owner was kept.
 bool keepOwner(int fd, const struct stat& previous) {
@@ -78,10 +66,9 @@ int fill(int fd, const std::string& bytes, const struct stat* previous) {
     if (previous != nullptr) {
         if (const int e = keepOwnerAndMode(fd, *previous); e != 0) return e;
     }
-    if (const int e = writeAll(fd, bytes); e != 0) return e;
-    // A file system that cannot sync (EINVAL) has nothing to report.
-    if (::fsync(fd) != 0 && errno != EINVAL) return errno;
-    return 0;
+    // The file is new and empty: its bytes go from its start.
+    if (const int e = writeAllAt(fd, bytes, 0); e != 0) return e;
+    return syncFile(fd);
 }
 
 // Links an unnamed file under `name`. Without the privilege that AT_EMPTY_PATH asks for, the
