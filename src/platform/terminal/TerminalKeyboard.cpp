@@ -54,19 +54,18 @@ Text TerminalKeyboard::pollInput() {
 }
 
 Text TerminalKeyboard::waitKey() {
-    for (;;) {
-        Text key = pollKey();
-        if (!key.empty()) return key;
-        waitForInput();
-    }
+    return waitFor(std::nullopt);
 }
 
 Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
-    const TimePoint until{std::chrono::duration_cast<TimePoint::duration>(deadline)};
+    return waitFor(TimePoint{std::chrono::duration_cast<TimePoint::duration>(deadline)});
+}
+
+Text TerminalKeyboard::waitFor(std::optional<TimePoint> deadline) {
     for (;;) {
         Text key = pollKey();
-        if (!key.empty() || now_() >= until) return key;
-        waitForInput(until);
+        if (!key.empty() || (deadline && now_() >= *deadline)) return key;
+        waitForInput(deadline);
     }
 }
 

@@ -75,8 +75,10 @@ private:
     void noteReply(std::string_view content);
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet();
+    // The next key, waiting for it until `deadline` when one is given (the empty text then).
+    Text waitFor(std::optional<TimePoint> deadline);
     // Waits for input, a wake-up or a signal, at most until `deadline` when one is given.
-    void waitForInput(std::optional<TimePoint> deadline = std::nullopt);
+    void waitForInput(std::optional<TimePoint> deadline);
     [[nodiscard]] bool readable() const;
 
     int fd_;
