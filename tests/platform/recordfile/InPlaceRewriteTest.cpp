@@ -107,13 +107,7 @@ protected:
             " ZEP_FAIL_SKIP=" + std::to_string(f.skip) +
             " ZEP_FAIL_KEEP=" + std::to_string(f.keep) + " ZEP_FAIL_LOG=" + path("failures") +
             " " ZEP_RECORD_PROBE " " + path() + " --rewrite-in-place Eva 250";
-        FILE* probe = ::popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
-        if (probe == nullptr) return "cannot run the probe";
-        std::string line(256, '\0');
-        if (std::fgets(line.data(), static_cast<int>(line.size()), probe) == nullptr) line.clear();
-        ::pclose(probe);
-        line.resize(line.find('\n') == std::string::npos ? 0 : line.find('\n'));
-        return line;
+        return probeLine(command);
     }
 };
 

@@ -40,13 +40,7 @@ protected:
             std::string(c.call) + " ZEP_FAIL_ERRNO=" + std::to_string(c.errnoValue) +
             " ZEP_FAIL_TIMES=" + std::to_string(c.times) + " ZEP_FAIL_LOG=" + path("failures") +
             " " ZEP_RECORD_PROBE " " + path();
-        FILE* probe = ::popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
-        if (probe == nullptr) return "cannot run the probe";
-        std::string line(256, '\0');
-        if (std::fgets(line.data(), static_cast<int>(line.size()), probe) == nullptr) line.clear();
-        ::pclose(probe);
-        line.resize(line.find('\n') == std::string::npos ? 0 : line.find('\n'));
-        return line;
+        return probeLine(command);
     }
     [[nodiscard]] int failuresMade() const {
         const std::string log = contents("failures");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,16 @@ protected:
     [[nodiscard]] std::string contents(const std::string& name = "rekord.dat") const {
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The first line the record probe, run by `command`, writes: what it read or the error.
+    [[nodiscard]] static std::string probeLine(const std::string& command) {
+        FILE* probe = ::popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
+        if (probe == nullptr) return "cannot run the probe";
+        std::string line(256, '\0');
+        if (std::fgets(line.data(), static_cast<int>(line.size()), probe) == nullptr) line.clear();
+        ::pclose(probe);
+        line.resize(line.find('\n') == std::string::npos ? 0 : line.find('\n'));
+        return line;
     }
     // The names in the directory other than `except`.
     [[nodiscard]] int strayFiles(const std::string& except) const {
