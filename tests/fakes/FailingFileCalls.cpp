@@ -12,6 +12,10 @@
 //   ZEP_FAIL_FOR_MS fail for this many milliseconds from the first failure on, however many
 //                   calls that takes, instead of ZEP_FAIL_TIMES calls: a fault that passes
 //   ZEP_FAIL_LOG    a file that gets a line for each call made to fail (none when not set)
+//   ZEP_FAIL_CRASH  a file: instead of failing, the chosen call is never made and the program
+//                   ends there at once, as in a power cut; the file gets the bytes that the
+//                   watched file (open for reading) held at its opening or its last sync,
+//                   whichever came later: what the medium surely has
 //
 // Every other call goes through unchanged.
 
@@ -62,6 +66,7 @@ struct Settings {
     std::size_t keep = 0;
     long forMs = -1;
     const char* log = nullptr;
+    const char* crash = nullptr;
 };
 
 Call callNamed(std::string_view name) {
@@ -84,6 +89,7 @@ Settings load() {
     const char* number = std::getenv("ZEP_FAIL_ERRNO");  // NOLINT(concurrency-mt-unsafe)
     const char* times = std::getenv("ZEP_FAIL_TIMES");   // NOLINT(concurrency-mt-unsafe)
     s.log = std::getenv("ZEP_FAIL_LOG");                 // NOLINT(concurrency-mt-unsafe)
+    s.crash = std::getenv("ZEP_FAIL_CRASH");             // NOLINT(concurrency-mt-unsafe)
     if (file == nullptr || call == nullptr || number == nullptr) return s;
     s.file = file;
     s.call = callNamed(call);
@@ -125,6 +131,23 @@ void note() {
     close(fd);
 }
 
+// The watched file's bytes as last synced, for a crash; a record file is far shorter.
+std::array<char, 1U << 16U> syncedBytes{};
+std::size_t syncedLength = 0;
+
+void keepSynced(int fd) {
+    const ssize_t n = ::pread(fd, syncedBytes.data(), syncedBytes.size(), 0);
+    syncedLength = n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+[[noreturn]] void crash() {
+    static const auto open = following<OpenCall>("open");
+    static const auto write = following<WriteCall>("write");
+    const int fd = open(settings().crash, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) (void)write(fd, syncedBytes.data(), syncedLength);
+    ::_exit(1);
+}
+
 std::atomic<int> callsPassed{0};
 std::atomic<long> firstFailureMs{-1};
 
@@ -145,6 +168,7 @@ bool stillFailingForATime() {
 // Takes one of the failures still to be made; false once they are all made.
 bool takeFailure() {
     if (callsPassed.fetch_add(1) < settings().skip) return false;
+    if (settings().crash != nullptr) crash();
     if (settings().forMs >= 0) {
         if (!stillFailingForATime()) return false;
         failuresMade.fetch_add(1);
@@ -179,12 +203,19 @@ int opened(int fd, const char* path) {
     if (fd >= 0 && static_cast<std::size_t>(fd) < watched.size()) {
         watched[static_cast<std::size_t>(fd)].store(namesTheFile(path));
     }
+    if (settings().crash != nullptr && isWatched(fd)) keepSynced(fd);
     return fd;
 }
 
 // Whether the call takes a mode after its flags.
 bool creates(int flags) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+// The result of a sync that was made; the bytes it synced are what a crash leaves for sure.
+int afterSync(int result, int fd) {
+    if (result == 0 && settings().crash != nullptr && isWatched(fd)) keepSynced(fd);
+    return result;
 }
 
 int fail() {
@@ -315,13 +346,13 @@ int ftruncate64(int fd, off_t length) {
 int fsync(int fd) {
     if (fails(Call::Sync, fd)) return fail();
     static const auto next = following<int (*)(int)>("fsync");
-    return next(fd);
+    return afterSync(next(fd), fd);
 }
 
 int fdatasync(int fd) {
     if (fails(Call::Sync, fd)) return fail();
     static const auto next = following<int (*)(int)>("fdatasync");
-    return next(fd);
+    return afterSync(next(fd), fd);
 }
 
 int close(int fd) {

@@ -36,12 +36,19 @@ void putBack(int fd, const std::string& old, off_t oldLength) {
     [[maybe_unused]] const int synced = syncFile(fd);
 }
 
+// Sets the file's length and syncs it; the errno of a failure, or 0.
+int setLength(int fd, off_t length) {
+    if (::ftruncate(fd, length) != 0) return errno;
+    return syncFile(fd);
+}
+
 }  // namespace
 
 int rewriteInPlace(int fd, const std::string& bytes) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     const auto oldLength = static_cast<std::size_t>(st.st_size);
+    const auto newLength = static_cast<off_t>(bytes.size());
     const bool keptWhole = oldLength <= std::max(kInPlaceKeptBytes, bytes.size());
     std::string old;
     if (const int e = readAllAt(fd, old, keptWhole ? oldLength : bytes.size()); e != 0) return e;
@@ -49,11 +56,15 @@ int rewriteInPlace(int fd, const std::string& bytes) {
         putBack(fd, old, st.st_size);
         return e;
     };
+    // A record that grows gets its length on the medium before its bytes: bytes that got there
+    // first would be read within the old length, the new record cut short.
+    if (oldLength < bytes.size()) {
+        if (const int e = setLength(fd, newLength); e != 0) return fail(e);
+    }
     if (const int e = writeAllAt(fd, bytes, 0); e != 0) return fail(e);
     if (const int e = syncFile(fd); e != 0) return fail(e);
     if (!keptWhole || oldLength <= bytes.size()) return 0;
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return fail(errno);
-    if (const int e = syncFile(fd); e != 0) return fail(e);
+    if (const int e = setLength(fd, newLength); e != 0) return fail(e);
     return 0;
 }
 

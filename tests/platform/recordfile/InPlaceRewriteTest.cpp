@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/NumberText.hpp"
+#include "core/ProgramError.hpp"
 #include "recordfile/InPlaceRewrite.hpp"
 #include "recordfile/RecordDirectory.hpp"
 #include "recordfile/RecordFormat.hpp"
@@ -32,6 +34,14 @@ protected:
         const int e = fd < 0 ? errno : rewriteInPlace(fd, bytes);
         if (fd >= 0) ::close(fd);
         return e;
+    }
+    // The probe's rewrite of rekord.dat with the record of `holder` and 250, with `faults` (the
+    // fault shim's settings) injected into its calls: what it prints.
+    [[nodiscard]] std::string rewriteByProbe(const std::string& faults,
+                                             const std::string& holder) const {
+        return probeLine("env LD_PRELOAD=" ZEP_FAILING_FILE_CALLS " ZEP_FAIL_FILE=rekord.dat " +
+                         faults + " " ZEP_RECORD_PROBE " " + path() + " --rewrite-in-place '" +
+                         holder + "' 250");
     }
 };
 
@@ -88,6 +98,7 @@ TEST_F(InPlaceRewrite, AFileSizeLimitLeavesTheOldRecordWhole) {
 // file in a program of its own.
 struct Fault {
     const char* what;
+    const char* holder;  // of the new record: "Eva" is shorter than the old one
     const char* call;
     int errnoValue;
     int skip;  // calls of that kind that pass first
@@ -101,13 +112,11 @@ void PrintTo(const Fault& f, std::ostream* out) {
 class InPlaceFault : public InPlaceRewrite, public testing::WithParamInterface<Fault> {
 protected:
     [[nodiscard]] std::string rewriteWith(const Fault& f) const {
-        const std::string command =
-            "env LD_PRELOAD=" ZEP_FAILING_FILE_CALLS " ZEP_FAIL_FILE=rekord.dat ZEP_FAIL_CALL=" +
-            std::string(f.call) + " ZEP_FAIL_ERRNO=" + std::to_string(f.errnoValue) +
-            " ZEP_FAIL_SKIP=" + std::to_string(f.skip) +
-            " ZEP_FAIL_KEEP=" + std::to_string(f.keep) + " ZEP_FAIL_LOG=" + path("failures") +
-            " " ZEP_RECORD_PROBE " " + path() + " --rewrite-in-place Eva 250";
-        return probeLine(command);
+        return rewriteByProbe("ZEP_FAIL_CALL=" + std::string(f.call) +
+                                  " ZEP_FAIL_ERRNO=" + std::to_string(f.errnoValue) +
+                                  " ZEP_FAIL_SKIP=" + std::to_string(f.skip) + " ZEP_FAIL_KEEP=" +
+                                  std::to_string(f.keep) + " ZEP_FAIL_LOG=" + path("failures"),
+                              f.holder);
     }
 };
 
@@ -119,14 +128,83 @@ TEST_P(InPlaceFault, LeavesTheOldRecordWhole) {
     EXPECT_EQ(contents(), kOld);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, InPlaceFault,
-                         testing::Values(Fault{"AFullDiskAfterPartOfTheRecord", "write", ENOSPC, 0,
-                                               5},
-                                         Fault{"AnIoErrorWritingTheRecord", "write", EIO, 0, 0},
-                                         Fault{"AFailedSyncOfTheNewRecord", "sync", EIO, 0, 0},
-                                         Fault{"AFailedCut", "truncate", EIO, 0, 0},
-                                         Fault{"AFailedSyncAfterTheCut", "sync", EIO, 1, 0}),
-                         [](const auto& param) { return std::string(param.param.what); });
+constexpr const char* kLonger = "Evangelina Novakova";
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InPlaceFault,
+    testing::Values(Fault{"AFullDiskAfterPartOfTheRecord", "Eva", "write", ENOSPC, 0, 5},
+                    Fault{"AnIoErrorWritingTheRecord", "Eva", "write", EIO, 0, 0},
+                    Fault{"AFailedSyncOfTheNewRecord", "Eva", "sync", EIO, 0, 0},
+                    Fault{"AFailedCut", "Eva", "truncate", EIO, 0, 0},
+                    Fault{"AFailedSyncAfterTheCut", "Eva", "sync", EIO, 1, 0},
+                    Fault{"AFailedLengtheningForALongerRecord", kLonger, "truncate", EIO, 0, 0},
+                    Fault{"AFailedSyncOfTheLength", kLonger, "sync", EIO, 0, 0},
+                    Fault{"AFullDiskWritingALongerRecord", kLonger, "write", ENOSPC, 0, 30},
+                    Fault{"AFailedSyncOfALongerRecord", kLonger, "sync", EIO, 1, 0}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// What the file reads as: the holder and the score's text, or the error.
+std::string readsAs(const std::string& bytes) {
+    try {
+        const RecordEntry entry = parseRecord(bytes);
+        return entry.holderName + " /" + std::string(std::string_view(NumberText(entry.bestScore)));
+    } catch (const ProgramError& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
+
+// What a medium may hold after a power cut: of the file's length and of its bytes, each either
+// what the last sync made sure of or what came after it; bytes that never reached the medium
+// within a length that did read as zeros.
+std::vector<std::string> leftByAPowerCut(const std::string& synced, const std::string& now) {
+    const auto within = [](std::string bytes, std::size_t length) {
+        bytes.resize(length, '\0');
+        return bytes;
+    };
+    return {synced, now, within(now, synced.size()), within(synced, now.size())};
+}
+
+// A power cut at each step of the rewrite: the probe ends at once in place of its next call of
+// one kind (the fault shim's crash), and every state that the medium may then hold must read as
+// the old record or the new one.
+TEST_F(InPlaceRewrite, APowerCutAtAnyStepLeavesTheOldRecordOrTheNew) {
+    struct Change {
+        const char* what;
+        std::string old;
+        const char* holder;
+    };
+    for (const Change& change : {Change{"a record that grows", "A\r\n 1 \r\n", kLonger},
+                                 Change{"a record that shrinks", kOld, "Eva"}}) {
+        SCOPED_TRACE(change.what);
+        const std::string fresh = recordBytes(change.holder, NumberText(Single(250.0)));
+        const std::string oldRead = readsAs(change.old);
+        const std::string freshRead = readsAs(fresh);
+        int cuts = 0;
+        for (const char* call : {"truncate", "write", "sync"}) {
+            for (int skip = 0;; ++skip) {
+                SCOPED_TRACE(std::string("at ") + call + " " + std::to_string(skip));
+                put("rekord.dat", change.old);
+                std::remove(path("synced").c_str());
+                const std::string printed =
+                    rewriteByProbe("ZEP_FAIL_CALL=" + std::string(call) +
+                                       " ZEP_FAIL_ERRNO=" + std::to_string(EIO) +
+                                       " ZEP_FAIL_SKIP=" + std::to_string(skip) +
+                                       " ZEP_FAIL_CRASH=" + path("synced"),
+                                   change.holder);
+                if (printed == "done") break;  // no such call left: the rewrite got through
+                ASSERT_EQ(printed, "") << "the probe went on after the cut";
+                ++cuts;
+                for (const std::string& left : leftByAPowerCut(contents("synced"), contents())) {
+                    const std::string read = readsAs(left);
+                    EXPECT_TRUE(read == oldRead || read == freshRead) << read;
+                }
+            }
+            EXPECT_EQ(contents(), fresh);
+        }
+        // Growing or shrinking, the rewrite has a write, a change of length and two syncs.
+        EXPECT_GE(cuts, 4);
+    }
+}
 
 }  // namespace
 }  // namespace zep
