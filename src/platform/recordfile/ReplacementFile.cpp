@@ -1,13 +1,14 @@
 #include "recordfile/ReplacementFile.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <filesystem>
+#include <memory>
 #include <string_view>
-#include <system_error>
 
 #include "recordfile/Descriptor.hpp"
 #include "recordfile/FileWrites.hpp"
@@ -81,6 +82,38 @@ int linkUnnamed(int fd, const std::string& name) {
     return errno;
 }
 
+// A writer holds an exclusive lock on its temporary file for as long as the file has its name,
+// and the sweep of leftovers removes only a name whose file it can lock: so it never takes the
+// file of a game that still lives (one stopped, or writing without the directory's lock), only
+// those of games that died. Where the file system has no locks, nothing is claimed or swept.
+
+bool sameFile(int fd, const std::string& name) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Claims the file just made at `name`. False when a sweep found the name before the lock (it
+// holds the file, or has removed the name already): the file is lost, and a fresh name needed.
+bool claimNamed(int fd, const std::string& name) {
+    // Without locks no sweep can claim it either.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    return sameFile(fd, name);
+}
+
+// Removes the temporary file at `name` when no writer holds it any more.
+void removeIfAbandoned(const std::string& name) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Descriptor file(::open(name.c_str(), O_RDONLY | kFlags));
+    // It has the record's permissions, which may let it be written but not read.
+    if (!file.isOpen() && errno == EACCES)
+        file = Descriptor(::open(name.c_str(), O_WRONLY | kFlags));
+    if (!file.isOpen() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+    // Unlinked while locked, so that its writer, were it only now claiming it, finds it gone.
+    if (sameFile(file.get(), name)) ::unlink(name.c_str());
+}
+
 // Makes the rename itself durable; the file is already replaced, so a failure is ignored.
 void syncDirectory(const std::string& directory) {
     const Descriptor handle(
@@ -113,8 +146,11 @@ WriteOutcome ReplacementFile::writeUnnamed(const std::string& bytes, const struc
                            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!file.isOpen()) return {errno, true};
     if (const int e = fill(file.get(), bytes, previous); e != 0) return {e, false};
+    // Claimed before it has a name, so that no sweep can find it unclaimed.
+    [[maybe_unused]] const int claimed = ::flock(file.get(), LOCK_EX | LOCK_NB);
     if (const int e = nameUnnamed(file.get()); e != 0) return {e, true};
-    return {file.close(), false};
+    file_ = std::move(file);
+    return {0, false};
 }
 
 // Each name is registered for removal before the call that makes it, so that a signal right
@@ -147,9 +183,14 @@ WriteOutcome ReplacementFile::writeNamed(const std::string& bytes, const struct 
             if (e == EEXIST) continue;
             return {e, true};
         }
+        if (!claimNamed(file.get(), name)) {
+            removal_.reset();  // the sweep that holds it removes it
+            continue;
+        }
         name_ = name;
         if (const int e = fill(file.get(), bytes, previous); e != 0) return {e, false};
-        return {file.close(), false};
+        file_ = std::move(file);
+        return {0, false};
     }
     return {EEXIST, true};
 }
@@ -159,17 +200,18 @@ int ReplacementFile::replace() {
     replaced_ = true;
     removal_.reset();
     syncDirectory(directory_);
+    file_ = Descriptor();  // its claim goes with the name it no longer has
     return 0;
 }
 
 void ReplacementFile::removeLeftovers(const std::string& target) {
     const std::string directory = directoryPart(target);
     const std::string base = target.substr(directory.size());
-    std::error_code error;
-    std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (isTemporaryName(name, base)) ::unlink((directory + name).c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(
+        ::opendir(directory.empty() ? "." : directory.c_str()), ::closedir);
+    if (!entries) return;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        if (isTemporaryName(entry->d_name, base)) removeIfAbandoned(directory + entry->d_name);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "recordfile/Descriptor.hpp"
 #include "recordfile/RemovalOnSignal.hpp"
 
 namespace zep {
@@ -41,8 +42,8 @@ public:
     int replace();
 
     // Removes the temporary names beside `target` that earlier programs left when they died
-    // outright between naming their file and moving it (SIGKILL, a power cut). Only for a
-    // caller that holds the directory's lock, under which no other program is writing one.
+    // outright between naming their file and moving it (SIGKILL, a power cut). A name whose
+    // writer still lives is left alone: the writer holds a lock on its file until the move.
     static void removeLeftovers(const std::string& target);
 
 private:
@@ -55,6 +56,7 @@ private:
     std::string directory_;  // the target's directory, with its slash; empty for the current one
     TemporaryNaming naming_;
     std::string name_;  // once the file has a name
+    Descriptor file_;   // the written file, open and claimed until it replaces the target
     std::optional<RemovalOnSignal> removal_;
     bool replaced_ = false;
 };

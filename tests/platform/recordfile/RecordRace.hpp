@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -47,14 +48,20 @@ inline bool sleepingForLock(pid_t tid) {
     return (syscall >> number) && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
 }
 
-// Waits up to ten seconds for the thread whose id `tid` holds to sleep for the lock.
-inline bool waitUntilSleepingForLock(const std::atomic<pid_t>& tid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Waits up to `limit` for `condition`, asking every millisecond.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (tid.load() > 0 && sleepingForLock(tid.load())) return true;
+        if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Waits for the thread whose id `tid` holds to sleep for the lock.
+inline bool waitUntilSleepingForLock(const std::atomic<pid_t>& tid) {
+    return waitUntil([&] { return tid.load() > 0 && sleepingForLock(tid.load()); });
 }
 
 // The id of the calling thread, which /proc names its tasks by.

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,6 +132,63 @@ TEST_F(RecordRace, TemporaryNamesOfGamesThatDiedGoOnceTheLockIsHeld) {
             EXPECT_EQ(contents(name), "x") << name;
     }
 }
+
+// A game (the probe, in a program of its own) finds the directory's lock held past its limit
+// and writes without it; strace holds it between naming its new file and moving it, while the
+// lock comes free and the next game takes it and sweeps the leftovers. The sweep leaves the
+// waiting game's file, and that game's record lands.
+struct HeldWrite {
+    const char* what;
+    const char* injections;  // where strace holds the write
+};
+
+void PrintTo(const HeldWrite& held, std::ostream* out) {
+    *out << held.what;
+}
+
+class WritingPastTheLock : public RecordDirectory, public testing::WithParamInterface<HeldWrite> {
+protected:
+    void SetUp() override {
+        RecordDirectory::SetUp();
+        if (std::system((kTracer + "true >/dev/null 2>&1").c_str()) != 0) {
+            GTEST_SKIP() << "strace cannot trace here";
+        }
+    }
+    const std::string kTracer = "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null ";
+};
+
+TEST_P(WritingPastTheLock, TheNextGamesSweepLeavesItsFileAndItsRecordLands) {
+    put("rekord.dat", kEva);
+    HeldLock lock(dir_.string());
+    const std::string command =
+        kTracer + GetParam().injections + " " ZEP_RECORD_PROBE " " + path() + " --write Ann 500";
+    FILE* game = ::popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
+    ASSERT_NE(game, nullptr);
+    // The game first waits out the lock's five seconds.
+    const bool named =
+        waitUntil([&] { return strayFiles("rekord.dat") == 1; }, std::chrono::seconds(20));
+    lock.release();
+    (void)RecordFile(path()).readRecord();
+    const bool kept = strayFiles("rekord.dat") == 1;
+    std::array<char, 64> line{};
+    const bool printed = std::fgets(line.data(), line.size(), game) != nullptr;
+    ::pclose(game);
+
+    ASSERT_TRUE(named) << "the game never named its file";
+    EXPECT_TRUE(kept) << "the sweep removed the file of a game still writing it";
+    EXPECT_TRUE(printed);
+    EXPECT_STREQ(line.data(), "done\n");
+    EXPECT_EQ(contents(), "Ann\r\n 500 \r\n");
+    EXPECT_EQ(strayFiles("rekord.dat"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, WritingPastTheLock,
+                         testing::Values(HeldWrite{"UnnamedRightAfterItsNaming",
+                                                   "-e inject=linkat:delay_exit=3000000"},
+                                         HeldWrite{"NamedInItsSync",
+                                                   "-e inject=linkat:error=EPERM -e "
+                                                   "inject=fsync:delay_enter=3000000:when=2"}),
+                         [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(RecordRace, ADirectoryThatCannotBeLockedIsWrittenAllTheSame) {
     if (runningAsRoot()) GTEST_SKIP() << "permissions do not hold back the superuser";

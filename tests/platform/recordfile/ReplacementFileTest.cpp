@@ -101,6 +101,22 @@ TEST_P(Replacement, FailedWriteKeepsTheOldRecordWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(strayFiles("rekord.dat"), 0);
 }
 
+// Another game sweeps the leftovers while this one is between naming its new file and moving
+// it, as where this one writes without the directory's lock: the sweep takes what a game that
+// died left, and this game's file stays and replaces the record.
+TEST_P(Replacement, TheSweepOfLeftoversLeavesTheFileOfAGameStillWritingIt) {
+    put("rekord.dat", kOld);
+    put(".rekord.dat.abz0k5qq1m", "Bob\r\n");
+    ReplacementFile writing(path(), GetParam());
+    ASSERT_EQ(writing.write("Eva\r\n 250 \r\n", nullptr).errnoValue, 0);
+    ASSERT_EQ(strayFiles("rekord.dat"), 2);
+    ReplacementFile::removeLeftovers(path());
+    EXPECT_EQ(strayFiles("rekord.dat"), 1) << "the leftover of the game that died goes";
+    EXPECT_EQ(writing.replace(), 0);
+    EXPECT_EQ(contents(), "Eva\r\n 250 \r\n");
+    EXPECT_EQ(strayFiles("rekord.dat"), 0);
+}
+
 TEST_P(Replacement, TheRecordKeepsItsOwnerAndGroup) {
     if (!runningAsRoot()) GTEST_SKIP() << "only the superuser can give a file to another user";
     put("rekord.dat", kOld);
