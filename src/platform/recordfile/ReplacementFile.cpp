@@ -95,7 +95,7 @@ bool sameFile(int fd, const std::string& name) {
 }
 
 // Claims the file just made at `name`. False when a sweep found the name before the lock (it
-// holds the file, or has removed the name already): the file is lost, and a fresh name needed.
+// holds the file, or has removed the name already): the writer leaves it and makes another.
 bool claimNamed(int fd, const std::string& name) {
     // Without locks no sweep can claim it either.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
