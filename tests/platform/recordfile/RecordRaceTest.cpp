@@ -154,7 +154,11 @@ protected:
             GTEST_SKIP() << "strace cannot trace here";
         }
     }
-    const std::string kTracer = "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null ";
+    // A sanitizer's leak check cannot run under a tracer, and would end the probe before its
+    // answer is out.
+    const std::string kTracer =
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+        "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null ";
 };
 
 TEST_P(WritingPastTheLock, TheNextGamesSweepLeavesItsFileAndItsRecordLands) {
