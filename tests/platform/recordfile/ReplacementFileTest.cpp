@@ -103,10 +103,12 @@ TEST_P(Replacement, FailedWriteKeepsTheOldRecordWholeAndLeavesNoTemporaryFile) {
 
 // Another game sweeps the leftovers while this one is between naming its new file and moving
 // it, as where this one writes without the directory's lock: the sweep takes what a game that
-// died left, and this game's file stays and replaces the record.
+// died left (here with the permissions of a record that may be written but not read), and this
+// game's file stays and replaces the record.
 TEST_P(Replacement, TheSweepOfLeftoversLeavesTheFileOfAGameStillWritingIt) {
     put("rekord.dat", kOld);
     put(".rekord.dat.abz0k5qq1m", "Bob\r\n");
+    ASSERT_EQ(::chmod(path(".rekord.dat.abz0k5qq1m").c_str(), 0200), 0);
     ReplacementFile writing(path(), GetParam());
     ASSERT_EQ(writing.write("Eva\r\n 250 \r\n", nullptr).errnoValue, 0);
     ASSERT_EQ(strayFiles("rekord.dat"), 2);
