@@ -77,7 +77,7 @@ KeyMatch matchControlString(std::string_view bytes) {
         if (c == keybyte::kCancel || c == keybyte::kSubstitute) return KeyMatch::invalid(index + 1);
     }
     if (bytes.size() > kMaxControlStringLength) {
-        return {KeyMatch::Kind::LongString, bytes.size(), {}, std::nullopt};
+        return {KeyMatch::Kind::LongString, bytes.size(), {}, std::nullopt, false};
     }
     return KeyMatch::partial();
 }

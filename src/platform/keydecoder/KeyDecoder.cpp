@@ -6,9 +6,19 @@
 
 #include "keydecoder/ByteClasses.hpp"
 #include "keydecoder/ControlString.hpp"
+#include "keydecoder/DeviceAttributes.hpp"
 #include "keydecoder/KeySequences.hpp"
 
 namespace zep {
+
+namespace {
+
+// The forms of every reply the program asks for: a DCS string and the answer to DA1.
+bool mayBecomeReply(std::string_view bytes, InputEncoding encoding) noexcept {
+    return mayBecomeDeviceReply(bytes, encoding) || mayBecomeDeviceAttributes(bytes);
+}
+
+}  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
     if (consumed_ > 0) {
@@ -19,6 +29,18 @@ void KeyDecoder::feed(std::string_view bytes) {
     if (!bytes.empty()) arrivalUnstamped_ = true;
 }
 
+void KeyDecoder::feed(std::string_view bytes, TimePoint now) {
+    if (bytes.empty()) return;
+    expireReplyWait(now);
+    if (pendingBytes() == std::string_view(&keybyte::kEscape, 1) && !arrivalUnstamped_ &&
+        now - lastArrival_ >= kEscapeQuietTime) {
+        escapeStandsAlone_ = true;
+    }
+    feed(bytes);
+    arrivalUnstamped_ = false;
+    lastArrival_ = now;
+}
+
 std::optional<Text> KeyDecoder::next(bool inputQuiet) {
     for (;;) {
         if (skipping_ != Skipping::Nothing) skipOverlong();
@@ -26,24 +48,49 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
             if (inputQuiet) skipping_ = Skipping::Nothing;  // quiet input has cut it short
             return std::nullopt;
         }
-        const std::string_view rest = std::string_view(pending_).substr(consumed_);
-        KeyMatch match = matchKey(rest, options_.encoding);
+        const std::string_view rest = pendingBytes();
+        KeyMatch match = matchFront(rest);
         if (match.kind == KeyMatch::Kind::Partial) {
             if (!inputQuiet) return std::nullopt;
             match = resolveUnfinished(rest);
         }
         consumed_ += match.length;
-        if (match.length > 0) partialSince_.reset();
+        if (match.length > 0) {
+            partialSince_.reset();
+            escapeStandsAlone_ = false;
+        }
         if (match.kind == KeyMatch::Kind::LongSequence) skipping_ = Skipping::Sequence;
         if (match.kind == KeyMatch::Kind::LongString) skipping_ = Skipping::String;
-        if (match.deviceReply) {
-            dcsReply_ = std::string(*match.deviceReply);
-            awaitingReply_ = false;
-        }
+        noteReplies(match);
         if (match.kind == KeyMatch::Kind::Complete && acceptKey(match.key)) {
             return std::move(match.key);
         }
     }
+}
+
+// An Escape that stood alone for the quiet time is the Escape key, and what came after it keys
+// of their own, unless they may go on with a reply: the start of a reply waits for its end.
+KeyMatch KeyDecoder::matchFront(std::string_view rest) const {
+    KeyMatch match = matchKey(rest, options_.encoding);
+    if (!escapeStandsAlone_ || rest.size() < 2) return match;
+    const bool reply =
+        match.deviceReply || match.deviceAttributes ||
+        (match.kind == KeyMatch::Kind::Partial && mayBecomeReply(rest, options_.encoding));
+    return reply ? match : KeyMatch::complete(1, Text(1, keybyte::kEscape));
+}
+
+void KeyDecoder::noteReplies(const KeyMatch& match) {
+    if (match.deviceReply) dcsReply_ = std::string(*match.deviceReply);
+    if (match.deviceAttributes) {
+        attributesAnswered_ = true;
+        awaitingReply_ = false;
+    }
+}
+
+void KeyDecoder::expireReplyWait(TimePoint now) noexcept {
+    if (!awaitingReply_ || !replyDeadline_ || now < *replyDeadline_) return;
+    if (heldForReply(pendingBytes())) return;
+    awaitingReply_ = false;
 }
 
 // A sequence goes on with parameter and intermediate bytes and ends with its final byte, which
@@ -72,10 +119,11 @@ KeyMatch KeyDecoder::resolveUnfinished(std::string_view unfinished) {
 }
 
 KeyDecoder::TimePoint KeyDecoder::dueTime(TimePoint now) {
+    expireReplyWait(now);
     if (!hasPartial()) return now;
     if (std::exchange(arrivalUnstamped_, false)) lastArrival_ = now;
     if (!partialSince_) partialSince_ = now;
-    if (heldForReply(std::string_view(pending_).substr(consumed_))) {
+    if (heldForReply(pendingBytes())) {
         return *partialSince_ + kReplyTime;
     }
     return lastArrival_ + kEscapeQuietTime;
@@ -83,7 +131,7 @@ KeyDecoder::TimePoint KeyDecoder::dueTime(TimePoint now) {
 
 bool KeyDecoder::heldForReply(std::string_view unfinished) const noexcept {
     return awaitingReply_ && skipping_ == Skipping::Nothing && !unfinished.empty() &&
-           mayBecomeDeviceReply(unfinished, options_.encoding);
+           mayBecomeReply(unfinished, options_.encoding);
 }
 
 std::optional<std::string> KeyDecoder::takeDcsReply() {
@@ -107,6 +155,7 @@ void KeyDecoder::clear() noexcept {
     skipping_ = Skipping::Nothing;
     arrivalUnstamped_ = false;
     partialSince_.reset();
+    escapeStandsAlone_ = false;
 }
 
 }  // namespace zep

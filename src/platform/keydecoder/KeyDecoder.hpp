@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Text.hpp"
 #include "keydecoder/InputEncoding.hpp"
@@ -40,6 +41,10 @@ public:
     explicit KeyDecoder(Options options) noexcept : options_(options) {}
 
     void feed(std::string_view bytes);
+    // As feed, with the time the bytes came in: a lone Escape that was quiet for
+    // kEscapeQuietTime before them is the Escape key, whatever comes after it, unless they go on
+    // with an awaited reply.
+    void feed(std::string_view bytes, TimePoint now);
 
     // The next key, or nothing while the bytes left are an unfinished sequence (or none).
     // With `inputQuiet`, an unfinished sequence is resolved now: a lone Escape becomes the
@@ -58,11 +63,19 @@ public:
     // is recorded when `next` passes over it, so the keys typed before it come out first.
     std::optional<std::string> takeDcsReply();
 
-    // A reply (a DCS string) has been asked for: until one has come, or until unfinished bytes
-    // that might have become it were held for kReplyTime and given up, those bytes are held
-    // longer than a cut sequence.
+    // Replies (a DCS string, then the answer to primary device attributes) have been asked for:
+    // until the answer to device attributes has come, or until unfinished bytes that might have
+    // become a reply were held for kReplyTime and given up, those bytes are held longer than a
+    // cut sequence. With `askedAt`, the wait also ends kReplyTime after it while nothing that
+    // may become a reply is pending (a terminal that answers nothing).
     void awaitReply() noexcept { awaitingReply_ = true; }
+    void awaitReply(TimePoint askedAt) noexcept {
+        awaitingReply_ = true;
+        replyDeadline_ = askedAt + kReplyTime;
+    }
     [[nodiscard]] bool awaitsReply() const noexcept { return awaitingReply_; }
+    // Whether the answer to primary device attributes came since the last call.
+    bool takeDeviceAttributesAnswer() noexcept { return std::exchange(attributesAnswered_, false); }
 
     // When the unfinished bytes that `next` left pending are to be resolved with `inputQuiet`:
     // kEscapeQuietTime after the input's last bytes, or kReplyTime after the first byte of what
@@ -82,6 +95,15 @@ private:
     [[nodiscard]] bool heldForReply(std::string_view unfinished) const noexcept;
     // Drops the bytes of an overlong sequence or control string up to its end, or all of them.
     void skipOverlong();
+    // What the bytes at the front stand for, with a lone Escape decided by time.
+    KeyMatch matchFront(std::string_view rest) const;
+    // Takes in what a match says of the replies.
+    void noteReplies(const KeyMatch& match);
+    // Ends the wait for replies at its deadline, unless a reply may be on its way.
+    void expireReplyWait(TimePoint now) noexcept;
+    [[nodiscard]] std::string_view pendingBytes() const noexcept {
+        return std::string_view(pending_).substr(consumed_);
+    }
 
     Options options_;
     std::string pending_;
@@ -92,6 +114,10 @@ private:
     Skipping skipping_ = Skipping::Nothing;
     std::optional<std::string> dcsReply_;
     bool awaitingReply_ = false;
+    std::optional<TimePoint> replyDeadline_;
+    bool attributesAnswered_ = false;
+    // The Escape at the front was quiet for kEscapeQuietTime before the next bytes came.
+    bool escapeStandsAlone_ = false;
     // Bytes came in whose arrival time is not taken yet.
     bool arrivalUnstamped_ = false;
     TimePoint lastArrival_{};

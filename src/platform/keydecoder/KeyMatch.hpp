@@ -25,13 +25,15 @@ struct KeyMatch {
     Text key;
     // The content of a complete DCS string, between ESC P and ESC \ (a view into the bytes).
     std::optional<std::string_view> deviceReply;
+    // The bytes are the terminal's answer to primary device attributes: no more answers come.
+    bool deviceAttributes = false;
 
     static KeyMatch complete(std::size_t length, Text key = {}) {
-        return {Kind::Complete, length, std::move(key), std::nullopt};
+        return {Kind::Complete, length, std::move(key), std::nullopt, false};
     }
-    static KeyMatch partial() { return {Kind::Partial, 0, {}, std::nullopt}; }
+    static KeyMatch partial() { return {Kind::Partial, 0, {}, std::nullopt, false}; }
     static KeyMatch invalid(std::size_t length) {
-        return {Kind::Invalid, length, {}, std::nullopt};
+        return {Kind::Invalid, length, {}, std::nullopt, false};
     }
 };
 

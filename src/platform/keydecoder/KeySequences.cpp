@@ -10,6 +10,7 @@
 #include "core/Keys.hpp"
 #include "keydecoder/ByteClasses.hpp"
 #include "keydecoder/ControlString.hpp"
+#include "keydecoder/DeviceAttributes.hpp"
 #include "keydecoder/TypedText.hpp"
 
 namespace zep {
@@ -145,7 +146,7 @@ unsigned char byteAt(std::string_view bytes, std::size_t index) {
 // bytes are dropped, and so is the rest of it as it comes.
 KeyMatch waitForMore(std::string_view bytes) {
     if (bytes.size() <= kMaxSequenceLength) return KeyMatch::partial();
-    return {KeyMatch::Kind::LongSequence, bytes.size(), {}, std::nullopt};
+    return {KeyMatch::Kind::LongSequence, bytes.size(), {}, std::nullopt, false};
 }
 
 Text extended(ScanCode scanCode) {
@@ -318,6 +319,11 @@ KeyMatch matchControlSequence(std::string_view bytes) {
     const SequenceParts parts = sequenceParts(bytes);
     if (auto match = sequenceWithoutKey(bytes, parts)) return *std::move(match);
     const auto parameterText = bytes.substr(kIntroLength, parts.parametersEnd - kIntroLength);
+    if (isDeviceAttributesAnswer(parameterText, bytes[parts.end])) {
+        KeyMatch answer = KeyMatch::complete(parts.end + 1);
+        answer.deviceAttributes = true;
+        return answer;
+    }
     return KeyMatch::complete(parts.end + 1, controlSequenceKey(parameterText, bytes[parts.end]));
 }
 
@@ -441,12 +447,13 @@ KeyMatch withAlt(KeyMatch match) {
 KeyMatch matchEscape(std::string_view bytes);
 
 // Escape before a complete sequence is the Alt form of its key, as iTerm2, rxvt and the Linux
-// console send Alt (or Meta) with a cursor or function key. Before a control string it is the
-// Escape key, typed as the terminal's reply came; before anything else two Escapes are
-// Alt+Escape.
+// console send Alt (or Meta) with a cursor or function key. Before a control string or a
+// sequence with private parameters (ESC [ ?, never a key) it is the Escape key, typed as the
+// terminal's reply came; before anything else two Escapes are Alt+Escape.
 KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
     const std::string_view inner = bytes.substr(1);
     if (inner.size() == 1) return KeyMatch::partial();
+    if (inner.starts_with("\x1b[?")) return KeyMatch::complete(1, Text(1, keybyte::kEscape));
     if (inner[1] == '[' || inner[1] == 'O') return withAlt(matchEscape(inner));
     if (keybyte::opensString(inner[1])) return KeyMatch::complete(1, Text(1, keybyte::kEscape));
     return KeyMatch::complete(2, extended(AltEscape));

@@ -36,6 +36,10 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 // DECRQSS for DECSCUSR: asks the terminal for its cursor style (the answer is a DCS string).
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// DA1: asks for the primary device attributes. Practically every terminal and multiplexer
+// answers it (ESC [ ? ... c), so sent after another query its answer says that the answer to
+// that one, if any, has come.
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 // What ends DECSCUSR's number, and ends it again in the terminal's answer to the query.
 inline constexpr std::string_view kCursorStyleFinal = " q";
 
@@ -120,6 +124,8 @@ inline constexpr Short kBlinkingUnderlineCursor = cursorStyle(3);
 inline constexpr Short kBlinkingBlockCursor = cursorStyle(1);
 inline constexpr Short kDefaultCursorStyle = cursorStyle(0);
 
+// The questions asked at start: the cursor style, then device attributes to mark their end.
+inline constexpr Short kCursorStyleQuestions = joined({kCursorStyleQuery, kDeviceAttributesQuery});
 // The program's modes: the cursor hidden, autowrap off; and the terminal's usual ones back.
 inline constexpr Short kEnterModes = joined({kHideCursor, kAutowrapOff});
 inline constexpr Short kLeaveModes = joined({kAutowrapOn, kShowCursor});

@@ -90,7 +90,7 @@ void TerminalKeyboard::readOnce() {
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
-        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)), now_());
         return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
@@ -112,6 +112,12 @@ std::optional<Text> TerminalKeyboard::nextKey() {
 std::optional<Text> TerminalKeyboard::decoded(bool inputQuiet) {
     std::optional<Text> key = decoder_.next(inputQuiet);
     if (const auto content = decoder_.takeDcsReply()) noteReply(*content);
+    // Device attributes are answered after the cursor style: without that reply before it,
+    // the terminal has no style to tell.
+    if (decoder_.takeDeviceAttributesAnswer() && !styleReported_) {
+        styleReported_ = true;
+        if (cursorStyleHook_) cursorStyleHook_(std::nullopt);
+    }
     return key;
 }
 

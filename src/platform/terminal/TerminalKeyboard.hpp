@@ -25,8 +25,8 @@ public:
 
     static TimePoint steadyNow() noexcept { return std::chrono::steady_clock::now(); }
 
-    // Typed text is read in `encoding`, the locale's. `now` is read only while a cut sequence
-    // waits for the input to go quiet.
+    // Typed text is read in `encoding`, the locale's. `now` is read when bytes come in and
+    // while a cut sequence waits for the input to go quiet.
     explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
                               InputEncoding encoding = InputEncoding::Utf8, Now now = &steadyNow);
 
@@ -45,13 +45,16 @@ public:
     // drained before the hook runs. Without one the hook also runs every 100 ms.
     void setWakeSource(int fd) noexcept { wakeFd_ = fd; }
     // Called once with the terminal's cursor style (DECSCUSR number, or nullopt when the
-    // terminal has none) when its reply to the question comes in; the reply is never a key.
+    // terminal has none) when its reply to the question comes in, or its answer to device
+    // attributes without one; neither is ever a key.
     void setCursorStyleHook(std::function<void(std::optional<int>)> hook) {
         cursorStyleHook_ = std::move(hook);
     }
-    // The terminal was asked for its cursor style: until the reply has come, what may be its
-    // start is held for KeyDecoder::kReplyTime, so that a reply in pieces is still no keys.
-    void awaitCursorStyleReply() noexcept { decoder_.awaitReply(); }
+    // The terminal was just asked for its cursor style and then for its device attributes:
+    // until the answer to the latter has come (or KeyDecoder::kReplyTime has passed with none),
+    // what may be the start of a reply is held for up to that time, so that a reply in pieces
+    // is still no keys.
+    void awaitCursorStyleReply() { decoder_.awaitReply(now_()); }
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 

@@ -197,7 +197,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
 
     installSignalHandlers({.leave = leaveGameModes, .enter = enterGameModes});
     enterGameModes();
-    if (ask) writeAll(outputFd, sequences::kCursorStyleQuery);
+    if (ask) writeAll(outputFd, sequences::kCursorStyleQuestions.view());
 }
 
 TerminalSession::~TerminalSession() {

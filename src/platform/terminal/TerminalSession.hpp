@@ -24,8 +24,9 @@ struct TerminalSize {
 // there, and the shell's screen comes back as it was (also for a stop, until the return).
 class TerminalSession {
 public:
-    // Asks the terminal for its cursor style when input and output are terminals and the
-    // capabilities say it can answer; the answer comes in through `takeCursorStyle`.
+    // Asks the terminal for its cursor style, and then for its device attributes, whose answer
+    // ends the wait for the first, when input and output are terminals and the capabilities
+    // say it can answer; the answer comes in through `takeCursorStyle`.
     TerminalSession(int inputFd, int outputFd, TerminalCapabilities capabilities);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

@@ -503,9 +503,11 @@ struct ReplyForm {
     InputEncoding encoding;
 };
 
-// A reply that was asked for is no keys however it is cut, as long as its last byte comes
-// within the reply time of its first; the keys around it stay keys, in order.
-TEST(KeyDecoder, TakesAnAwaitedReplyApartFromKeysHoweverItIsCutInTime) {
+// The replies that were asked for (the cursor style, then device attributes) are no keys
+// however they are cut, as long as the last byte of each comes within the reply time of its
+// first; the keys around them stay keys, in order, and the answer to device attributes ends
+// the wait.
+TEST(KeyDecoder, TakesAwaitedRepliesApartFromKeysHoweverTheyAreCutInTime) {
     const std::vector<ReplyForm> forms = {
         {"7-bit", "\x1bP1$r2 q\x1b\\", InputEncoding::Utf8},
         {"C1 in UTF-8",
@@ -530,18 +532,21 @@ TEST(KeyDecoder, TakesAnAwaitedReplyApartFromKeysHoweverItIsCutInTime) {
          InputEncoding::Latin9},
     };
     for (const ReplyForm& form : forms) {
-        for (std::size_t cut = 1; cut < form.reply.size(); ++cut) {
+        const std::string replies = form.reply + "\x1b[?62;22c";
+        for (std::size_t cut = 1; cut < replies.size(); ++cut) {
             SCOPED_TRACE(std::string(form.name) + ", cut after " + std::to_string(cut));
             KeyDecoder decoder({.encoding = form.encoding});
             decoder.awaitReply();
             decoder.feed("a");
-            decoder.feed(std::string_view(form.reply).substr(0, cut));
+            decoder.feed(std::string_view(replies).substr(0, cut));
             EXPECT_EQ(show(drainAt(decoder, kStart)), show({chr('a')}));
             EXPECT_EQ(show(drainAt(decoder, kStart + 999ms)), show({}));
-            decoder.feed(std::string_view(form.reply).substr(cut));
+            EXPECT_TRUE(decoder.awaitsReply());
+            decoder.feed(std::string_view(replies).substr(cut));
             decoder.feed("b");
             EXPECT_EQ(show(drainAt(decoder, kStart + 999ms)), show({chr('b')}));
             EXPECT_EQ(decoder.takeDcsReply(), "1$r2 q");
+            EXPECT_TRUE(decoder.takeDeviceAttributesAnswer());
             EXPECT_FALSE(decoder.awaitsReply());
         }
     }
@@ -587,7 +592,7 @@ TEST(KeyDecoder, HoldsOnlyWhatMayBecomeTheReplyLongerThanACutSequence) {
     decoder.awaitReply();
     decoder.feed("\x1b");
     EXPECT_EQ(show(drainAt(decoder, kStart)), show({}));
-    decoder.feed("[");
+    decoder.feed("[1");
     EXPECT_EQ(show(drainAt(decoder, kStart + 300ms)), show({}));
     EXPECT_EQ(decoder.dueTime(kStart + 300ms), kStart + 300ms + KeyDecoder::kEscapeQuietTime);
     decoder.feed("A");
@@ -600,6 +605,73 @@ TEST(KeyDecoder, HoldsOnlyWhatMayBecomeTheReplyLongerThanACutSequence) {
     EXPECT_EQ(show(drainAt(unasked, kStart)), show({}));
     EXPECT_EQ(show(drainAt(unasked, kStart + KeyDecoder::kEscapeQuietTime)), show({}));
     EXPECT_FALSE(unasked.hasPartial());
+}
+
+// While replies are awaited, a lone Escape is told by the time before the next bytes, as at
+// any other moment, and only bytes that go on with a reply make it the reply's start. The
+// keys come out in order, whether the decoder was asked in between or not.
+TEST(KeyDecoder, TellsALoneEscapeByTheTimeBeforeTheNextBytesWhileRepliesAreAwaited) {
+    struct TimedCase {
+        const char* name;
+        bool awaiting;
+        std::chrono::milliseconds after;  // from the Escape to the next bytes
+        std::string_view next;
+        Keys keys;
+        bool answered;  // device attributes were answered
+    };
+    const Text altZ = ext(scanCodeAfter(ScanCode::AltZ, 0));
+    const std::vector<TimedCase> cases = {
+        {"a key after the quiet time", true, 300ms, "zz", {chr(27), chr('z'), chr('z')}, false},
+        {"a key within the quiet time", true, 20ms, "z", {altZ}, false},
+        {"a key after it, nothing awaited", false, 300ms, "z", {chr(27), chr('z')}, false},
+        {"an arrow's bytes after it", true, 300ms, "[A", {chr(27), chr('['), chr('A')}, false},
+        {"another Escape after it", true, 300ms, "\x1b", {chr(27)}, false},
+        {"the rest of the style reply", true, 300ms, "P1$r2 q\x1b\\", {}, false},
+        {"the rest of the attributes", true, 300ms, "[?62;22c", {}, true},
+        {"the attributes after the key", true, 300ms, "\x1b[?1;2cz", {chr(27), chr('z')}, true},
+    };
+    for (const bool lookedBetween : {false, true}) {
+        for (const TimedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lookedBetween ? ", looked between" : ""));
+            KeyDecoder decoder;
+            if (c.awaiting) decoder.awaitReply(kStart);
+            decoder.feed("\x1b", kStart + 10ms);
+            Keys keys = lookedBetween ? drainAt(decoder, kStart + 10ms + c.after / 2) : Keys{};
+            decoder.feed(c.next, kStart + 10ms + c.after);
+            const Keys rest = drainAt(decoder, kStart + 10ms + c.after);
+            keys.insert(keys.end(), rest.begin(), rest.end());
+            EXPECT_EQ(show(keys), show(c.keys));
+            EXPECT_EQ(decoder.takeDeviceAttributesAnswer(), c.answered);
+        }
+    }
+}
+
+// The answer to device attributes is never a key, asked for or not; without any answer the
+// wait ends the reply time after the question, and a lone Escape is then told after the quiet
+// time alone.
+TEST(KeyDecoder, EndsTheWaitForRepliesWithTheAttributesOrTheReplyTime) {
+    KeyDecoder unasked;
+    unasked.feed("a\x1b[?64;1;22cb", kStart);
+    EXPECT_EQ(show(drainAt(unasked, kStart)), show({chr('a'), chr('b')}));
+
+    KeyDecoder silent;
+    silent.awaitReply(kStart);
+    EXPECT_EQ(silent.dueTime(kStart + 999ms), kStart + 999ms);
+    EXPECT_TRUE(silent.awaitsReply());
+    silent.feed("\x1b", kStart + KeyDecoder::kReplyTime);
+    EXPECT_FALSE(silent.awaitsReply());
+    const auto quiet = kStart + KeyDecoder::kReplyTime + KeyDecoder::kEscapeQuietTime;
+    EXPECT_EQ(silent.dueTime(kStart + KeyDecoder::kReplyTime), quiet);
+    EXPECT_EQ(show(drainAt(silent, quiet)), show({chr(27)}));
+
+    // What may become a reply when the time is up is still held for its own reply time.
+    KeyDecoder late;
+    late.awaitReply(kStart);
+    late.feed("\x1b[?6", kStart + 900ms);
+    EXPECT_EQ(show(drainAt(late, kStart + 1500ms)), show({}));
+    late.feed("2c", kStart + 1500ms);
+    EXPECT_EQ(show(drainAt(late, kStart + 1500ms)), show({}));
+    EXPECT_TRUE(late.takeDeviceAttributesAnswer());
 }
 
 // In UTF-8 a stray byte that could open a C1 string stays broken text (dropped) where no reply

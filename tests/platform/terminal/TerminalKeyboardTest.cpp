@@ -213,6 +213,49 @@ TEST_F(TerminalKeyboardOnTerminal, GivesWhatWasHeldForAReplyThatDidNotComeAsKeys
     EXPECT_EQ(keyboard.pollKey(), chr(27));
 }
 
+// Asked and never answered (a terminal that knows neither question), Escape typed a while
+// before the next key is the Escape key and then that key, as at any other time.
+TEST_F(TerminalKeyboardOnTerminal, AnEscapeBeforeAPauseIsTheEscapeKeyWhenNothingAnswers) {
+    keyboard.awaitCursorStyleReply();
+    terminal.type("abc\x1b");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr('a'), chr('b'), chr('c')}));
+    fakeTime += 300ms;
+    terminal.type("zz");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr(27), chr('z'), chr('z')}));
+}
+
+// The answers come in pieces over most of a second and give no key; the answer to device
+// attributes alone says that the terminal has no cursor style to tell.
+TEST(TerminalKeyboardAwaitingAReply, TakesBothAnswersInPiecesAndTheAttributesAloneAsNoStyle) {
+    struct Answer {
+        const char* name;
+        std::vector<std::string_view> pieces;
+        std::optional<int> style;
+    };
+    const std::vector<Answer> answers = {
+        {"both", {"\x1b", "P1$r2", " q\x1b", "\\\x1b[", "?62;", "22c"}, 2},
+        {"the attributes alone", {"\x1b", "[?1", ";2c"}, std::nullopt},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        TypingTerminal terminal;
+        ASSERT_TRUE(terminal.open());
+        TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, &fakeNow};
+        std::vector<std::optional<int>> styles;
+        keyboard.setCursorStyleHook(
+            [&styles](std::optional<int> style) { styles.push_back(style); });
+        keyboard.awaitCursorStyleReply();
+        for (const std::string_view piece : answer.pieces) {
+            terminal.type(piece);
+            EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 0), Keys{});
+            fakeTime += 160ms;
+        }
+        terminal.type("a");
+        EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
+        EXPECT_EQ(styles, (std::vector<std::optional<int>>{answer.style}));
+    }
+}
+
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
     terminal.type("\x1b[1;5C");
     EXPECT_EQ(keyboard.waitKey(), ext(ScanCode::CtrlRight));

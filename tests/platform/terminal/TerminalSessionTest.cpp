@@ -223,8 +223,8 @@ TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
         TerminalSession session(slave_, slave_, xtermErasing(false));
         EXPECT_TRUE(session.inputIsTerminal());
         EXPECT_TRUE(session.outputIsTerminal());
-        // The modes, then the question about the cursor style.
-        EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l\x1bP$q q\x1b\\");
+        // The modes, then the question about the cursor style and device attributes after it.
+        EXPECT_EQ(output(), "\x1b[?25l\x1b[?7l\x1bP$q q\x1b\\\x1b[c");
 
         termios raw{};
         tcgetattr(slave_, &raw);
