@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/GameInTmux.hpp"
@@ -41,9 +44,14 @@ protected:
         TmuxTest::SetUp();
         if (IsSkipped()) return;
         std::ofstream(record(), std::ios::binary) << "Eva\r\n 1 \r\n";
-        run(gamePath());
+        run(gamePath(), environment());
         ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
         playUntilTheNamePrompt();
+    }
+
+    // What the game is started with beside the fixture's own environment.
+    [[nodiscard]] virtual std::vector<std::pair<std::string, std::string>> environment() const {
+        return {};
     }
 
     // Walks the player toward the chaser, which ends play when they meet (or a hazard on the way
@@ -144,6 +152,36 @@ TEST_F(KeysE2E, APasteOfAThousandCharactersStoresTheFirst255) {
     EXPECT_EQ(storedName(), std::string(255, 'x'));
     EXPECT_TRUE(tmux_->takeBell());
 }
+
+// The game started under a TERM of the test's choice: one whose entry makes the game ask for
+// the cursor style (tmux answers only device attributes), and one that makes it ask nothing.
+class EscapeAtThePromptE2E : public KeysE2E, public ::testing::WithParamInterface<const char*> {
+protected:
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> environment() const override {
+        return {{"TERM", GetParam()}};
+    }
+};
+
+// Escape a moment before the next keys clears the line and is not joined with them as Alt+key.
+TEST_P(EscapeAtThePromptE2E, EscapeAPauseAndKeysStoreTheKeys) {
+    tmux_->sendText("abc");
+    ASSERT_TRUE(lineBecomes("abc"));
+    tmux_->sendKeys({"Escape"});
+    // The pause is part of what is typed, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux_->sendText("zz");
+    ASSERT_TRUE(lineBecomes("zz"));
+    EXPECT_FALSE(tmux_->takeBell());
+    tmux_->sendKeys({"Enter"});
+    EXPECT_EQ(storedName(), "zz");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, EscapeAtThePromptE2E, ::testing::Values("xterm-256color", "screen"),
+                         [](const ::testing::TestParamInfo<const char*>& term) {
+                             std::string name = term.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace zep::e2e
