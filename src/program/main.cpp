@@ -49,6 +49,7 @@ int play(const zep::PlayOptions& options) {
     zep::TerminalDisplay display(session, glyphs);
     zep::Screen screen(&display);
     zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset));
+    terminalKeys.setTerminalKeys(zep::TerminalKeys(session.capabilities().keys));
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     terminalKeys.setRedrawHook([&display] { display.redraw(); });
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());

@@ -114,6 +114,8 @@ TEST_F(KeysE2E, EachKeyFormAtTheNamePromptGivesItsKey) {
         {"Shift+Tab of the Linux console", "\x1b\t", "abc#", true},
         {"a heart pasted among letters", "I\xe2\x99\xa5NY", "abcINY#", true},
         {"the terminal's cursor-style reply", "\x1bP1$r2 q\x1b\\", "abc#", false},
+        {"the answer to device attributes", "\x1b[?64;1;22c", "abc#", false},
+        {"Home and Ins as st sends them", "\x1b[H\x1b[4h", "#abc", false},
         {"Ctrl+L, the redraw key outside the line", "\x0c", "abc#", true},
     };
     for (const KeyForm& form : forms) {

@@ -71,7 +71,7 @@ std::optional<Text> KeyDecoder::next(bool inputQuiet) {
 // An Escape that stood alone for the quiet time is the Escape key, and what came after it keys
 // of their own, unless they may go on with a reply: the start of a reply waits for its end.
 KeyMatch KeyDecoder::matchFront(std::string_view rest) const {
-    KeyMatch match = matchKey(rest, options_.encoding);
+    KeyMatch match = matchKey(rest, options_.encoding, terminalKeys_);
     if (!escapeStandsAlone_ || rest.size() < 2) return match;
     const bool reply =
         match.deviceReply || match.deviceAttributes ||

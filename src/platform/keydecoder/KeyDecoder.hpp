@@ -11,6 +11,7 @@
 #include "core/Text.hpp"
 #include "keydecoder/InputEncoding.hpp"
 #include "keydecoder/KeyMatch.hpp"
+#include "keydecoder/TerminalKeys.hpp"
 
 namespace zep {
 
@@ -39,6 +40,9 @@ public:
 
     KeyDecoder() = default;
     explicit KeyDecoder(Options options) noexcept : options_(options) {}
+
+    // The terminal's own key sequences, taken before the decoder's table.
+    void setTerminalKeys(TerminalKeys keys) { terminalKeys_ = std::move(keys); }
 
     void feed(std::string_view bytes);
     // As feed, with the time the bytes came in: a lone Escape that was quiet for
@@ -106,6 +110,7 @@ private:
     }
 
     Options options_;
+    TerminalKeys terminalKeys_;
     std::string pending_;
     std::size_t consumed_ = 0;
     bool afterCarriageReturn_ = false;

@@ -131,6 +131,27 @@ constexpr std::array<std::pair<int, NamedKey>, 20> kNumberedKeys = {{
     {20, NamedKey::F9},    {21, NamedKey::F10},     {23, NamedKey::F11},   {24, NamedKey::F12},
 }};
 
+// st's editing keys outside keypad-transmit mode (which the game does not turn on), sent as the
+// screen-editing sequences they stand for: set insert mode (ESC [ 4 h) for Ins, delete a
+// character for Del, erase or insert and delete lines for their Shift and Ctrl forms.
+struct EditingFunctionKey {
+    std::string_view parameters;
+    char final;
+    NamedKey key;
+    Modifiers modifiers;
+};
+
+constexpr std::array<EditingFunctionKey, 8> kEditingFunctionKeys = {{
+    {"4", 'h', NamedKey::Insert, kNone},
+    {"", 'P', NamedKey::Delete, kNone},
+    {"2", 'K', NamedKey::Delete, kShift},
+    {"", 'M', NamedKey::Delete, kCtrl},
+    {"", 'L', NamedKey::Insert, kCtrl},
+    {"", 'J', NamedKey::End, kCtrl},
+    {"", 'K', NamedKey::End, kShift},
+    {"2", 'J', NamedKey::Home, kShift},
+}};
+
 // The PC keyboard's letter rows, whose scan codes Alt with a letter gives.
 constexpr std::array<std::pair<std::string_view, ScanCode>, 3> kLetterRows = {{
     {"qwertyuiop", AltQ},
@@ -259,6 +280,11 @@ Text numberedSequenceKey(const Parameters& parameters, char final) {
 }
 
 Text controlSequenceKey(std::string_view parameterText, char final) {
+    for (const EditingFunctionKey& editing : kEditingFunctionKeys) {
+        if (editing.final == final && editing.parameters == parameterText) {
+            return keyText(editing.key, editing.modifiers);
+        }
+    }
     const auto parameters = parseParameters(parameterText);
     if (!parameters) return {};
     if (isRxvtArrow(final)) {
@@ -444,17 +470,19 @@ KeyMatch withAlt(KeyMatch match) {
     return KeyMatch::complete(match.length + 1, altForm(match.key));
 }
 
-KeyMatch matchEscape(std::string_view bytes);
+KeyMatch matchEscape(std::string_view bytes, const TerminalKeys& keys);
 
 // Escape before a complete sequence is the Alt form of its key, as iTerm2, rxvt and the Linux
 // console send Alt (or Meta) with a cursor or function key. Before a control string or a
 // sequence with private parameters (ESC [ ?, never a key) it is the Escape key, typed as the
 // terminal's reply came; before anything else two Escapes are Alt+Escape.
-KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
+KeyMatch matchEscapeAfterEscape(std::string_view bytes, const TerminalKeys& keys) {
     const std::string_view inner = bytes.substr(1);
     if (inner.size() == 1) return KeyMatch::partial();
     if (inner.starts_with("\x1b[?")) return KeyMatch::complete(1, Text(1, keybyte::kEscape));
-    if (inner[1] == '[' || inner[1] == 'O') return withAlt(matchEscape(inner));
+    if (inner[1] == '[' || inner[1] == 'O' || keys.match(inner)) {
+        return withAlt(matchEscape(inner, keys));
+    }
     if (keybyte::opensString(inner[1])) return KeyMatch::complete(1, Text(1, keybyte::kEscape));
     return KeyMatch::complete(2, extended(AltEscape));
 }
@@ -462,12 +490,13 @@ KeyMatch matchEscapeAfterEscape(std::string_view bytes) {
 // Escape starts a sequence, or with a control key, a letter, a digit, '-' or '=' is Alt with
 // that key; before anything else it is the Escape key on its own, and the next byte is a key
 // of its own.
-KeyMatch matchEscape(std::string_view bytes) {
+KeyMatch matchEscape(std::string_view bytes, const TerminalKeys& keys) {
     if (bytes.size() == 1) return KeyMatch::partial();
+    if (auto own = keys.match(bytes)) return *std::move(own);
     const char next = bytes[1];
     if (next == '[') return matchControlSequence(bytes);
     if (next == 'O') return matchSingleShift(bytes);
-    if (next == keybyte::kEscape) return matchEscapeAfterEscape(bytes);
+    if (next == keybyte::kEscape) return matchEscapeAfterEscape(bytes, keys);
     if (keybyte::opensString(next)) {
         if (startsControlString(bytes, InputEncoding::Ascii)) return matchControlString(bytes);
         if (bytes.size() == 2)
@@ -494,9 +523,9 @@ Text singleByteKey(unsigned char byte) {
 
 }  // namespace
 
-KeyMatch matchKey(std::string_view bytes, InputEncoding encoding) {
+KeyMatch matchKey(std::string_view bytes, InputEncoding encoding, const TerminalKeys& keys) {
     const unsigned char first = byteAt(bytes, 0);
-    if (first == keybyte::kEscape) return matchEscape(bytes);
+    if (first == keybyte::kEscape) return matchEscape(bytes, keys);
     if (first < 0x80) return KeyMatch::complete(1, singleByteKey(first));
     if (startsControlString(bytes, encoding)) return matchControlString(bytes);
     if (awaitsControlStringStart(bytes, encoding)) return KeyMatch::partial();

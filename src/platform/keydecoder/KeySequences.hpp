@@ -5,13 +5,16 @@
 
 #include "keydecoder/InputEncoding.hpp"
 #include "keydecoder/KeyMatch.hpp"
+#include "keydecoder/TerminalKeys.hpp"
 
 namespace zep {
 
 // Matches the key at the front of `bytes` (not empty) against what xterm-compatible terminals,
 // tmux/screen, rxvt and the Linux console send. A line feed comes out as 10 (Ctrl+J). Bytes
 // above 0x7f are typed text in `encoding`.
-KeyMatch matchKey(std::string_view bytes, InputEncoding encoding);
+// The terminal's own `keys` come before that table, and Escape before one of them is its Alt form.
+KeyMatch matchKey(std::string_view bytes, InputEncoding encoding,
+                  const TerminalKeys& keys = TerminalKeys());
 
 // The key a cut sequence stands for once the input has gone quiet: a lone Escape is the Escape
 // key, Escape and a letter is Alt with it, Escape and another byte that may begin a longer

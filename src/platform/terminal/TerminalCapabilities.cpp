@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "terminal/Sequences.hpp"
+#include "terminal/TerminfoKeys.hpp"
 
 // term.h defines its capabilities as macros with common names; none is used here.
 #undef lines
@@ -160,6 +161,7 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
         capabilities.enterAlternateScreen = *entry->enterAlternateScreen;
         capabilities.leaveAlternateScreen = *entry->leaveAlternateScreen;
     }
+    capabilities.keys = entry->keys;
     return capabilities;
 }
 
@@ -179,6 +181,11 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     entry.normalCursor = stringCapability("cnorm");
     entry.enterAlternateScreen = stringCapability("smcup");
     entry.leaveAlternateScreen = stringCapability("rmcup");
+    for (const TerminfoKeyName& key : kTerminfoKeyNames) {
+        if (auto sequence = stringCapability(key.name)) {
+            entry.keys.push_back({std::move(*sequence), extendedKey(key.scanCode)});
+        }
+    }
     del_curterm(cur_term);
     return entry;
 }

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "keydecoder/TerminalKeys.hpp"
 
 namespace zep {
 
@@ -28,6 +31,8 @@ struct TerminalCapabilities {
     // terminal has none, and the game then draws on the shell's screen.
     std::string enterAlternateScreen;
     std::string leaveAlternateScreen;
+    // The keys as the terminal's entry says it sends them, for the key decoder.
+    std::vector<TerminalKey> keys;
 };
 
 // The longest alternate-screen sequence the game takes: the signal handlers send them from
@@ -44,6 +49,7 @@ struct TerminfoEntry {
     std::optional<std::string> normalCursor;          // "cnorm"
     std::optional<std::string> enterAlternateScreen;  // "smcup"
     std::optional<std::string> leaveAlternateScreen;  // "rmcup"
+    std::vector<TerminalKey> keys;                    // those of kTerminfoKeyNames it has
 };
 
 // Capabilities from an entry; without one (TERM unset or unknown) an xterm-compatible terminal

@@ -56,6 +56,9 @@ public:
     // is still no keys.
     void awaitCursorStyleReply() { decoder_.awaitReply(now_()); }
 
+    // The keys as the terminal's own description says it sends them, beside the decoder's table.
+    void setTerminalKeys(TerminalKeys keys) { decoder_.setTerminalKeys(std::move(keys)); }
+
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
     // Ctrl+L, as in other full-screen programs, runs the redraw hook instead of coming out as a

@@ -126,6 +126,17 @@ const std::vector<Case>& sequenceCases() {
         {"\x1b[24;5~", {ext(ScanCode::CtrlF12)}},
         {"\x1b[23;3~", {ext(ScanCode::AltF11)}},
         {"\x1b[24;3~", {ext(ScanCode::AltF12)}},
+        // st's editing keys outside keypad-transmit mode; a parameter makes them no keys.
+        {"\x1b[4h", {ext(ScanCode::Ins)}},
+        {"\x1b[P", {ext(ScanCode::Del)}},
+        {"\x1b[2K", {ext(ScanCode::Del)}},
+        {"\x1b[M", {ext(ScanCode::CtrlDel)}},
+        {"\x1b[L", {ext(ScanCode::CtrlIns)}},
+        {"\x1b[J", {ext(ScanCode::CtrlEnd)}},
+        {"\x1b[K", {ext(ScanCode::End)}},
+        {"\x1b[2J", {ext(ScanCode::Home)}},
+        {"\x1b[3h", {}},
+        {"\x1b[1;2P", {ext(ScanCode::ShiftF1)}},
         // rxvt's own forms.
         {"\x1bOa", {ext(ScanCode::CtrlUp)}},
         {"\x1bOb", {ext(ScanCode::CtrlDown)}},
@@ -672,6 +683,39 @@ TEST(KeyDecoder, EndsTheWaitForRepliesWithTheAttributesOrTheReplyTime) {
     late.feed("2c", kStart + 1500ms);
     EXPECT_EQ(show(drainAt(late, kStart + 1500ms)), show({}));
     EXPECT_TRUE(late.takeDeviceAttributesAnswer());
+}
+
+// The terminal's own sequences come before the table, whole or split, with Escape before them
+// as their Alt form; sequences that could be typed text or a reply are not taken.
+TEST(KeyDecoder, TakesTheTerminalsOwnKeysBeforeItsTable) {
+    const TerminalKeys keys({
+        {"\x1b[99z", ext(ScanCode::Ins)},
+        {"\x1b[1~", ext(ScanCode::End)},
+        {"a", ext(ScanCode::Del)},
+        {"\x1bP1z", ext(ScanCode::Del)},
+        {"\x1b[?1z", ext(ScanCode::Del)},
+    });
+    const std::vector<Case> cases = {
+        {"\x1b[99z", {ext(ScanCode::Ins)}},
+        {"\x1b[1~", {ext(ScanCode::End)}},
+        {"\x1b\x1b[99z", {ext(ScanCode::AltIns)}},
+        {"\x1b[A", {ext(ScanCode::Up)}},
+        {"a", {chr('a')}},
+        {"\x1b[?1z", {}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + " cut after " + std::to_string(cut));
+            KeyDecoder decoder;
+            decoder.setTerminalKeys(keys);
+            decoder.feed(c.bytes.substr(0, cut));
+            Keys decoded = drain(decoder);
+            decoder.feed(c.bytes.substr(cut));
+            const Keys rest = drain(decoder);
+            decoded.insert(decoded.end(), rest.begin(), rest.end());
+            EXPECT_EQ(show(decoded), show(c.keys));
+        }
+    }
 }
 
 // In UTF-8 a stray byte that could open a C1 string stays broken text (dropped) where no reply

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Keys.hpp"
+#include "keydecoder/KeyDecoder.hpp"
 #include "terminal/TerminalCapabilities.hpp"
 
 namespace zep {
@@ -185,6 +188,13 @@ protected:
         return std::system(command.c_str()) == 0;  // NOLINT(concurrency-mt-unsafe)
     }
 
+    // Compiles the entries of a source file; true when tic made them.
+    [[nodiscard]] bool compileFile(const std::string& source) const {
+        const std::string command =
+            "tic -x -o '" + folder_.string() + "' '" + source + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;  // NOLINT(concurrency-mt-unsafe)
+    }
+
 private:
     std::filesystem::path folder_;
     std::optional<std::string> oldTerminfo_;
@@ -217,6 +227,39 @@ TEST_F(CraftedTerminfo, AnEntryWhoseCursorStyleTakesAStringGetsNoCursorShapes) {
     EXPECT_EQ(good->underlineStyle, "\x1b[3 q");
     EXPECT_EQ(good->blockStyle, "\x1b[1 q");
     EXPECT_TRUE(capabilitiesFrom(good, "zepgood").cursor.canAsk);
+}
+
+// The keys of each family's entry (tests/platform/terminal/terminfo/keys.src, as ncurses-term
+// has them), modified ones among them where the entry names them, each decoded as the key the
+// entry says it is, whether the decoder's own table knows the sequence or not.
+TEST_F(CraftedTerminfo, EachFamilysKeysAreDecodedAsItsEntryNamesThem) {
+    struct Family {
+        const char* entry;
+        bool modifiedKeys;  // the entry names Ctrl with an arrow (kLFT5)
+    };
+    const std::vector<Family> families = {
+        {"keys-st", true},      {"keys-rxvt-unicode", true}, {"keys-linux", false},
+        {"keys-screen", false}, {"keys-kitty", true},
+    };
+    ASSERT_TRUE(compileFile(ZEP_KEY_ENTRIES));
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.entry);
+        const auto entry = lookUpTerminfo(family.entry);
+        ASSERT_TRUE(entry.has_value());
+        const TerminalCapabilities capabilities = capabilitiesFrom(entry, family.entry);
+        const bool hasCtrlLeft = std::any_of(
+            capabilities.keys.begin(), capabilities.keys.end(),
+            [](const TerminalKey& key) { return key.key == extendedKey(ScanCode::CtrlLeft); });
+        EXPECT_EQ(hasCtrlLeft, family.modifiedKeys);
+        KeyDecoder decoder;
+        decoder.setTerminalKeys(TerminalKeys(capabilities.keys));
+        for (const TerminalKey& key : capabilities.keys) {
+            SCOPED_TRACE(testing::PrintToString(key.sequence));
+            decoder.feed(key.sequence);
+            EXPECT_EQ(decoder.next(), key.key);
+            EXPECT_EQ(decoder.next(true), std::nullopt);
+        }
+    }
 }
 
 }  // namespace
