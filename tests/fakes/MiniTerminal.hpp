@@ -19,6 +19,8 @@ public:
         int background = -1;
         bool blink = false;
         bool dim = false;
+        bool underline = false;
+        bool reverse = false;
     };
 
     explicit MiniTerminal(int rows = 25, int columns = 80)
@@ -153,7 +155,7 @@ private:
             problem("unknown private sequence " + body + final);
         } else if (final == 'J' && n[0] == 2) {
             for (auto& cell : cells_)
-                cell = Cell{" ", pen_.foreground, pen_.background, false, false};
+                cell = Cell{" ", pen_.foreground, pen_.background, false, false, false, false};
         } else if (final == 'm') {
             applySgr(n);
         } else if (!moveCursor(final, n)) {
@@ -192,9 +194,13 @@ private:
     void applySgr(const std::vector<int>& values) {
         for (int v : values) {
             if (v == 0) {
-                pen_ = Cell{" ", 39, 49, false, false};
+                pen_ = Cell{" ", 39, 49, false, false, false, false};
             } else if (v == 2 || v == 22) {
                 pen_.dim = v == 2;
+            } else if (v == 4 || v == 24) {
+                pen_.underline = v == 4;
+            } else if (v == 7 || v == 27) {
+                pen_.reverse = v == 7;
             } else if (v == 5) {
                 pen_.blink = true;
             } else if (v == 25) {

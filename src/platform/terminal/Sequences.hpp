@@ -24,6 +24,10 @@ inline constexpr std::string_view kBell = "\a";
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 // SGR 2: dim (faint) text in the current colours, for what stands beside the game's field.
 inline constexpr std::string_view kDim = "\x1b[2m";
+// SGR parameters that mark the cell under the cursor where the terminal's own cursor may not
+// show: underlined for the underline cursor, reverse video for the block.
+inline constexpr std::string_view kUnderlinedParameter = "4";
+inline constexpr std::string_view kReverseVideoParameter = "7";
 // DECTCEM: the cursor hidden, and shown.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";

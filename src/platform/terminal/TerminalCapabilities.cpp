@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,14 +28,37 @@ constexpr std::string_view kDecscusrDefault = sequences::kDefaultCursorStyle.vie
 
 CursorShapes decscusrShapes() {
     return {std::string(kDecscusrUnderline), std::string(kDecscusrBlock),
-            std::string(kDecscusrDefault), true};
+            std::string(kDecscusrDefault), true, false};
 }
 
 // The Linux console's own sequences; it would print part of DECSCUSR as text.
 CursorShapes linuxConsoleShapes() {
     return {std::string(sequences::kConsoleUnderlineCursor),
             std::string(sequences::kConsoleBlockCursor),
-            std::string(sequences::kConsoleDefaultCursor), false};
+            std::string(sequences::kConsoleDefaultCursor), false, false};
+}
+
+// Terminals whose entries lack "Ss", by the start of their TERM, where the game's two shapes can
+// be shown all the same. kitty takes DECSCUSR and answers DECRQSS. rxvt-unicode takes DECSCUSR
+// too, but draws the cursor in its default foreground, black on the black field in its default
+// colours, and neither answers nor resets a change of the cursor's colour; mlterm shows no
+// underline cursor, only the block. In those two the cell under the cursor is marked instead. A
+// short list rather than an answer of theirs: their device attributes do not tell cursor shapes
+// apart, only kitty says its version, and TERM is known before the first frame.
+constexpr std::array<std::string_view, 1> kDecscusrFamilies = {"xterm-kitty"};
+constexpr std::array<std::string_view, 2> kMarkedCursorFamilies = {"rxvt-unicode", "mlterm"};
+
+std::optional<CursorShapes> familyShapes(std::string_view term) {
+    for (const std::string_view family : kMarkedCursorFamilies) {
+        if (!term.starts_with(family)) continue;
+        CursorShapes marked;
+        marked.marksCell = true;
+        return marked;
+    }
+    for (const std::string_view family : kDecscusrFamilies) {
+        if (term.starts_with(family)) return decscusrShapes();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> stringCapability(const char* name) {
@@ -148,10 +172,12 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
         capabilities.cursor = {*entry->underlineStyle, *entry->blockStyle,
                                decscusr ? std::string(kDecscusrDefault)
                                         : entry->resetCursorStyle.value_or(std::string()),
-                               decscusr};
+                               decscusr, false};
     } else if (entry->normalCursor &&
                entry->normalCursor->find(sequences::kConsoleDefaultCursor) != std::string::npos) {
         capabilities.cursor = linuxConsoleShapes();
+    } else if (auto shapes = familyShapes(term)) {
+        capabilities.cursor = *std::move(shapes);
     }
     // Both or neither: a terminal must be able to leave the screen it entered. They are sent
     // as they stand, so a sequence with a padding delay ("$<5>") or one too long to send whole

@@ -19,6 +19,10 @@ struct CursorShapes {
     // 0 where the shapes are DECSCUSR's (terminfo's "Se" is a fixed shape in many entries).
     std::string reset;
     bool canAsk = false;
+    // The terminal's own cursor may not show the shapes (rxvt-unicode's is black on the black
+    // field, mlterm has no underline): it stays hidden, and the cell under the cursor is drawn
+    // underlined, or in reverse video for the block, instead.
+    bool marksCell = false;
 };
 
 // What the program needs to know of its terminal beyond the common ANSI sequences.

@@ -101,6 +101,7 @@ void TerminalPainter::setLayout(const FieldLayout& layout) noexcept {
 
 std::string_view TerminalPainter::paint(const Screen& screen) {
     out_.clear();
+    if (!markStays(screen)) unmarkCursorCell();
     if (erasesWholeFrames() && erasingPays(screen)) eraseAll(screen);
     for (int row = 1; row <= layout_.visibleRows; ++row)
         paintRow(screen, row);
@@ -264,15 +265,25 @@ void TerminalPainter::setAttribute(std::uint8_t attribute) {
     attribute_ = attribute;
 }
 
+void TerminalPainter::hideCursor() {
+    if (cursorVisible_ != 0) out_ += sequences::kHideCursor;
+    cursorVisible_ = 0;
+}
+
 void TerminalPainter::showCursor(const Screen& screen) {
     const CursorShape shape = screen.cursorShape();
     if (shape == CursorShape::Hidden || screen.cursorRow() > layout_.visibleRows) {
-        if (cursorVisible_ != 0) out_ += sequences::kHideCursor;
-        cursorVisible_ = 0;
+        hideCursor();
         return;
     }
     // Column 81, the pending wrap, has no cell of its own: the cursor shows in column 80.
     moveTo(screen.cursorRow(), std::min(screen.cursorColumn(), kScreenColumns));
+    // The terminal's own cursor would cover the mark: the mark alone is the cursor.
+    if (capabilities_.cursor.marksCell) {
+        if (markedCell_.row == 0) markCursorCell(screen, shape);
+        hideCursor();
+        return;
+    }
     // Terminals have no half-height block: a full block stands for it, both blinking.
     if (!shapeKnown_ || shape_ != shape) {
         const CursorShapes& shapes = capabilities_.cursor;
@@ -285,6 +296,40 @@ void TerminalPainter::showCursor(const Screen& screen) {
     shapeKnown_ = true;
     if (cursorVisible_ != 1) out_ += sequences::kShowCursor;
     cursorVisible_ = 1;
+}
+
+void TerminalPainter::markCursorCell(const Screen& screen, CursorShape shape) {
+    const int row = cursor_.row;
+    const int column = cursor_.column;
+    const Cell& cell = screen.row(row)[static_cast<std::size_t>(column - 1)];
+    std::string parameters = "0;" + sgrParameters(cell.attribute) + ";";
+    parameters += shape == CursorShape::Underline ? sequences::kUnderlinedParameter
+                                                  : sequences::kReverseVideoParameter;
+    sequences::appendGraphicRendition(out_, parameters);
+    out_ += glyphBytes(glyphs_, cell.code);
+    // The next colour change starts from SGR 0 again, which ends the mark.
+    attribute_ = -1;
+    cursor_.column = column < kScreenColumns ? column + 1 : 0;
+    moveTo(row, column);
+    markedCell_ = {row, column};
+    markedShape_ = shape;
+}
+
+// The terminal shows the front buffer's cell there but for the mark.
+void TerminalPainter::unmarkCursorCell() {
+    const Cursor marked = std::exchange(markedCell_, Cursor{});
+    if (marked.row == 0 || !frontKnown_) return;
+    const auto& front = front_[static_cast<std::size_t>(marked.row - 1)];
+    putCell(marked.row, marked.column, front[static_cast<std::size_t>(marked.column - 1)]);
+}
+
+bool TerminalPainter::markStays(const Screen& screen) const {
+    if (markedCell_.row == 0 || !frontKnown_) return false;
+    const auto index = static_cast<std::size_t>(markedCell_.column - 1);
+    const int row = markedCell_.row;
+    return screen.cursorShape() == markedShape_ && screen.cursorRow() == row &&
+           std::min(screen.cursorColumn(), kScreenColumns) == markedCell_.column &&
+           screen.row(row)[index] == front_[static_cast<std::size_t>(row - 1)][index];
 }
 
 }  // namespace zep

@@ -59,6 +59,13 @@ private:
     void moveTo(int row, int column);
     void setAttribute(std::uint8_t attribute);
     void showCursor(const Screen& screen);
+    void hideCursor();
+    // Draws the cell under the cursor marked for its shape, and puts the cell back as it is
+    // when the next frame begins.
+    void markCursorCell(const Screen& screen, CursorShape shape);
+    void unmarkCursorCell();
+    // The marked cell is still the cursor's, in the same shape, and shows what the model holds.
+    [[nodiscard]] bool markStays(const Screen& screen) const;
     void appendCursorMove(int row, int column);
 
     TerminalCapabilities capabilities_;
@@ -71,6 +78,8 @@ private:
     int cursorVisible_ = -1;  // -1: unknown
     bool shapeKnown_ = false;
     bool shapeSet_ = false;
+    Cursor markedCell_;  // row 0: none
+    CursorShape markedShape_ = CursorShape::Hidden;
     FieldLayout layout_;
     std::string out_;
 };

@@ -89,6 +89,35 @@ TEST(TerminalCapabilities, WithoutAnEntryAnXtermIsAssumedThatWritesItsBlanks) {
     EXPECT_EQ(capabilitiesFrom(std::nullopt, "linux-16color").cursor.underline, "\x1b[?2c");
 }
 
+// Where the entry has no "Ss", the shapes are DECSCUSR's (and asked about) only for the families
+// known to show them, rxvt-unicode and mlterm mark the cell instead, and anything else gets no
+// shape at all.
+TEST(TerminalCapabilities, SetTheStandardShapesOnlyForTheFamiliesKnownToTakeThem) {
+    struct Case {
+        const char* term;
+        bool decscusr;
+        bool marksCell;
+    };
+    const std::vector<Case> cases = {
+        {"xterm-kitty", true, false},     {"mlterm", false, true},
+        {"mlterm-256color", false, true}, {"rxvt-unicode-256color", false, true},
+        {"rxvt-unicode", false, true},    {"rxvt", false, false},
+        {"screen", false, false},         {"screen-256color", false, false},
+        {"vt220", false, false},          {"kitty-like", false, false},
+    };
+    TerminfoEntry withoutStyle;
+    withoutStyle.normalCursor = "\x1b[?12l\x1b[?25h";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const CursorShapes shapes = capabilitiesFrom(withoutStyle, c.term).cursor;
+        EXPECT_EQ(shapes.underline, c.decscusr ? "\x1b[3 q" : "");
+        EXPECT_EQ(shapes.block, c.decscusr ? "\x1b[1 q" : "");
+        EXPECT_EQ(shapes.reset, c.decscusr ? "\x1b[0 q" : "");
+        EXPECT_EQ(shapes.canAsk, c.decscusr);
+        EXPECT_EQ(shapes.marksCell, c.marksCell);
+    }
+}
+
 // Entries of Debian's ncurses-base, which every installation has.
 TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
     const auto xterm = lookUpTerminfo("xterm-256color");

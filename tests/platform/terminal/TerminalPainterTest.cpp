@@ -247,6 +247,86 @@ TEST(PainterShapes, TheLinuxConsoleGetsItsOwnCursorShapes) {
     EXPECT_EQ(halfBlock.find(" q"), std::string::npos);
 }
 
+// The cells the terminal shows underlined or in reverse video, as "row,column" texts.
+std::vector<std::string> markedCells(const MiniTerminal& terminal) {
+    std::vector<std::string> marked;
+    for (int row = 1; row <= terminal.rows(); ++row) {
+        for (int column = 1; column <= terminal.columns(); ++column) {
+            const MiniTerminal::Cell& cell = terminal.at(row, column);
+            if (cell.underline || cell.reverse) {
+                marked.push_back(std::to_string(row) + "," + std::to_string(column) +
+                                 (cell.reverse ? " reverse" : " underline"));
+            }
+        }
+    }
+    return marked;
+}
+
+// Where the terminal's own cursor may not show on black, it stays hidden and the cell under the
+// cursor is marked for its shape instead, moves with it, and is put back when the cursor hides;
+// a frame that changes nothing sends nothing.
+TEST(PainterShapes, MarksTheCellUnderTheCursorWhereTheTerminalsCursorMayNotShow) {
+    TerminfoEntry withoutStyle;
+    PaintingDisplay display(kScreenRows, capabilitiesFrom(withoutStyle, "rxvt-unicode-256color"));
+    Screen screen(&display);
+    drawScene(screen);
+    screen.setColour(1, 0);
+    screen.placeCursor(17, 16);
+    screen.setCursorShape(CursorShape::Underline);
+    EXPECT_EQ(markedCells(display.terminal), (std::vector<std::string>{"17,16 underline"}));
+    EXPECT_FALSE(display.terminal.cursorVisible());
+    EXPECT_EQ(display.painter.hasSetCursorShape(), false);
+    EXPECT_EQ(display.painter.paint(screen), "");
+    screen.writeGlyphs("ab");
+    EXPECT_EQ(markedCells(display.terminal), (std::vector<std::string>{"17,18 underline"}));
+    screen.setCursorShape(CursorShape::HalfBlock);
+    EXPECT_EQ(markedCells(display.terminal), (std::vector<std::string>{"17,18 reverse"}));
+    EXPECT_EQ(display.terminal.cursorRow(), 17);
+    EXPECT_EQ(display.terminal.cursorColumn(), 18);
+    display.painter.invalidate();
+    screen.placeCursor(17, 81);
+    EXPECT_EQ(markedCells(display.terminal), (std::vector<std::string>{"17,80 reverse"}));
+    screen.setCursorShape(CursorShape::Hidden);
+    EXPECT_EQ(markedCells(display.terminal), std::vector<std::string>{});
+    EXPECT_TRUE(showsScreen(display.terminal, screen));
+}
+
+// However the screen changes under it, the only marked cell is the visible cursor's.
+TEST(PainterShapes, LeavesNoMarkBehindTheCursor) {
+    TerminfoEntry withoutStyle;
+    PaintingDisplay display(kScreenRows, capabilitiesFrom(withoutStyle, "rxvt-unicode"));
+    Screen screen(&display);
+    std::mt19937 random(20270104);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int step = 0; step < 2000; ++step) {
+        switch (pick(0, 5)) {
+            case 0:
+                screen.setCursorShape(static_cast<CursorShape>(pick(0, 2)));
+                break;
+            case 1:
+                screen.placeCursor(pick(1, 25), pick(1, 81));
+                break;
+            case 2:
+                if (pick(0, 10) == 0) screen.clear();
+                if (pick(0, 10) == 0) display.painter.invalidate();
+                break;
+            default:
+                screen.writeGlyphs(std::string(static_cast<std::size_t>(pick(1, 30)), 'x'));
+        }
+        std::vector<std::string> expected;
+        if (screen.cursorShape() != CursorShape::Hidden) {
+            expected.push_back(
+                std::to_string(screen.cursorRow()) + "," +
+                std::to_string(std::min(screen.cursorColumn(), kScreenColumns)) +
+                (screen.cursorShape() == CursorShape::Underline ? " underline" : " reverse"));
+        }
+        ASSERT_EQ(markedCells(display.terminal), expected) << "after step " << step;
+        ASSERT_TRUE(showsScreen(display.terminal, screen)) << "after step " << step;
+    }
+}
+
 TEST(PainterRows, ATwentyFourRowTerminalShowsRowsOneToTwentyFour) {
     PaintingDisplay display(24);
     Screen screen(&display);
