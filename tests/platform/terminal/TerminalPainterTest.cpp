@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
@@ -247,6 +248,18 @@ TEST(PainterShapes, TheLinuxConsoleGetsItsOwnCursorShapes) {
     EXPECT_EQ(halfBlock.find(" q"), std::string::npos);
 }
 
+// Whole numbers from low to high drawn from a fixed seed, so that a random test repeats.
+class Draws {
+public:
+    explicit Draws(std::uint32_t seed) : random_(seed) {}
+    int operator()(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
+
+private:
+    std::mt19937 random_;
+};
+
 // The cells the terminal shows underlined or in reverse video, as "row,column" texts.
 std::vector<std::string> markedCells(const MiniTerminal& terminal) {
     std::vector<std::string> marked;
@@ -296,10 +309,7 @@ TEST(PainterShapes, LeavesNoMarkBehindTheCursor) {
     TerminfoEntry withoutStyle;
     PaintingDisplay display(kScreenRows, capabilitiesFrom(withoutStyle, "rxvt-unicode"));
     Screen screen(&display);
-    std::mt19937 random(20270104);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
-    auto pick = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    Draws pick(20270104);
     for (int step = 0; step < 2000; ++step) {
         switch (pick(0, 5)) {
             case 0:
@@ -423,10 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, PainterRandomTest,
                                            RandomCase{false, 120, 40}));
 
 TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
-    std::mt19937 random(20240611);  // NOLINT(cert-msc51-cpp): a fixed seed keeps it repeatable
-    auto pick = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    Draws pick(20240611);
     for (int step = 0; step < 3000; ++step) {
         switch (pick(0, 9)) {
             case 0:
