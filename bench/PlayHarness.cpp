@@ -35,8 +35,12 @@
 //        there are at most two and no burst). Targets: 200 / (9 * 8) = 2.78 steps a second
 //        (the game's own figure follows from its calibrationCount: floor(count * 9 / 200)
 //        inner passes a step) and 2,500 points a second.
+// note   The wake-ups of the whole process (the voluntary and involuntary context switches of
+//        all its threads, from /proc/PID/task/*/status) over the 5 s from GAME OVER, which hold
+//        that screen's note (513 ms) and the wait for a key after it; a game played without keys
+//        until the chaser catches the player. Target: at most 10 a second.
 //
-//   zep_bench_play [cpu] [keys] [resize] [pace] [game]
+//   zep_bench_play [cpu] [keys] [resize] [pace] [note] [game]
 
 #include <poll.h>
 #include <signal.h>
@@ -93,6 +97,24 @@ long voluntarySwitches(pid_t pid) {
     while (std::getline(status, line))
         if (line.starts_with(kField)) return std::stol(line.substr(kField.size()));
     return 0;
+}
+
+// The context switches, voluntary and not, of every thread of `pid`: each is a wake-up.
+long allSwitches(pid_t pid) {
+    long total = 0;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos &&
+                std::string_view(line).substr(0, colon).ends_with("ctxt_switches"))
+                total += std::stol(line.substr(colon + 1));
+        }
+    }
+    return total;
 }
 
 std::size_t stepsBetween(const WatchedGame& game, Steady::time_point from, Steady::time_point to) {
@@ -445,6 +467,28 @@ int pace(const Setting& setting) {
     return 0;
 }
 
+// ---- note ----
+
+int wakeUpsOverTheGameOverNote(const Setting& setting) {
+    constexpr auto kWindow = std::chrono::seconds(5);
+    const auto game = newGame(setting);
+    if (!game) return 1;
+    game->readFor(Steady::now() + std::chrono::minutes(2));
+    if (!game->gameOver()) {
+        std::fprintf(stderr, "no game over\n");
+        return 1;
+    }
+    const long before = allSwitches(game->pid());
+    const Steady::time_point from = Steady::now();
+    game->child().drain(kWindow);
+    const long wakeUps = allSwitches(game->pid()) - before;
+    const double seconds = secondsBetween(from, Steady::now());
+    std::printf(
+        "note, game over's note and wait, %.1f s: %ld wake-ups (all threads), %.1f a second\n",
+        seconds, wakeUps, static_cast<double>(wakeUps) / seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -464,13 +508,17 @@ int main(int argc, char* argv[]) {
     // A record no game beats, so that game over goes straight to its wait for a key.
     std::ofstream(setting.directory / "rekord.dat", std::ios::binary) << "Eva\r\n 1E+30 \r\n";
     const std::vector<std::pair<std::string, std::function<int(const Setting&)>>> known{
-        {"cpu", cpuInPlay}, {"keys", keyToScreen}, {"resize", resizeInPlay}, {"pace", pace}};
+        {"cpu", cpuInPlay},
+        {"keys", keyToScreen},
+        {"resize", resizeInPlay},
+        {"pace", pace},
+        {"note", wakeUpsOverTheGameOverNote}};
     int status = 0;
     for (const std::string& section : sections) {
         const auto found =
             std::ranges::find_if(known, [&](const auto& k) { return k.first == section; });
         if (found == known.end()) {
-            std::fprintf(stderr, "unknown section %s: cpu, keys, resize or pace\n",
+            std::fprintf(stderr, "unknown section %s: cpu, keys, resize, pace or note\n",
                          section.c_str());
             return 2;
         }

@@ -161,6 +161,13 @@ void SystemToneOutput::tickPassed() {
     if (device == Device::Opening || device == Device::Alsa) shared_->ring.push({tone_, false});
 }
 
+int SystemToneOutput::ticksPerWake() const {
+    // The samples go out at the pace of the ticks, within a lead of a few periods: a tick that
+    // came late by a batch would eat into it. The PC speaker holds its tone by itself.
+    const Device device = shared_->device.load(std::memory_order_relaxed);
+    return device == Device::Opening || device == Device::Alsa ? 1 : ToneOutput::ticksPerWake();
+}
+
 std::string_view SystemToneOutput::name() const {
     switch (shared_->device.load(std::memory_order_acquire)) {
         case Device::Opening:

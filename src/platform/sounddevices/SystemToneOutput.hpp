@@ -31,6 +31,7 @@ public:
     void silence() override;
     void cut() override;
     void tickPassed() override;
+    [[nodiscard]] int ticksPerWake() const override;
     // Starts the device's thread, which loads ALSA and opens the PCM; once only.
     void openDevice() override;
     // "opening" until a device has been chosen.

@@ -1,9 +1,9 @@
 #include "sounddevices/TimedToneDevice.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <utility>
 
-#include "sounddevices/FractionalStep.hpp"
-#include "system/MonotonicTime.hpp"
 #include "system/Signals.hpp"
 #include "tones/ToneEntry.hpp"
 
@@ -17,9 +17,9 @@ TimedToneDevice::~TimedToneDevice() {
 
 void TimedToneDevice::startTicking() {
     if (player_ == nullptr || thread_.joinable()) return;
-    thread_ = std::thread([player = player_] {
+    thread_ = std::thread([player = player_, output = output_.get()] {
         keepProcessSignalsFromThisThread();
-        run(*player);
+        run(*player, *output);
     });
 }
 
@@ -27,16 +27,19 @@ void TimedToneDevice::detach() noexcept {
     if (thread_.joinable()) thread_.join();
 }
 
-void TimedToneDevice::run(SharedTonePlayer& player) {
+void TimedToneDevice::run(SharedTonePlayer& player, const ToneOutput& output) {
     while (player.awaitTicks()) {
-        // Absolute deadlines: a late wake-up shortens the next period instead of shifting all
-        // that follow.
-        FractionalStep period(kTimerClocksPerTick * kNanosecondsPerSecond, kTimerClockHz);
-        std::uint64_t deadline = monotonicNow();
-        do {
-            deadline += period.next();
-            sleepUntil(deadline);
-        } while (player.tick());
+        // Every deadline counts from the start: a late wake-up shortens the next run instead of
+        // shifting all that follow. The thread sleeps from one change of the player to the next,
+        // or as long as the output lets it.
+        const auto start = std::chrono::steady_clock::now();
+        std::int64_t ticks = 0;
+        for (;;) {
+            const SharedTonePlayer::TickRun run = player.nextRun(output.ticksPerWake());
+            if (run.ticks == 0) break;
+            ticks += run.ticks;
+            if (!player.sleepThrough(run, start + tickLength(ticks)) || !player.tick(run)) break;
+        }
     }
 }
 

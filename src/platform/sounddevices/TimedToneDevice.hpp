@@ -9,7 +9,8 @@ namespace zep {
 
 // Ticks the player on a timer thread of its own and passes the tones and the ticks to an output.
 // The timer alone paces the player, and so every wait of the game's thread: whatever the sound
-// device does (slow, stuck or gone), the notes keep their time.
+// device does (slow, stuck or gone), the notes keep their time. It wakes only where the player
+// changes (an entry starts, nears its end or ends), unless the output wants its ticks sooner.
 class TimedToneDevice final : public ToneDevice {
 public:
     explicit TimedToneDevice(std::unique_ptr<ToneOutput> output);
@@ -26,13 +27,14 @@ public:
     void silence() override { output_->silence(); }
     void cut() override { output_->cut(); }
     void tickPassed() override { output_->tickPassed(); }
+    [[nodiscard]] int ticksPerWake() const override { return output_->ticksPerWake(); }
     void openDevice() override {
         startTicking();
         output_->openDevice();
     }
 
 private:
-    static void run(SharedTonePlayer& player);
+    static void run(SharedTonePlayer& player, const ToneOutput& output);
 
     std::unique_ptr<ToneOutput> output_;
     SharedTonePlayer* player_ = nullptr;

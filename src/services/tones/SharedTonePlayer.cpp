@@ -1,5 +1,7 @@
 #include "tones/SharedTonePlayer.hpp"
 
+#include <algorithm>
+
 namespace zep {
 
 bool SharedTonePlayer::append(const ToneEntry& entry) {
@@ -23,7 +25,9 @@ void SharedTonePlayer::reset() {
     const std::lock_guard lock(mutex_);
     player_.reset();
     ticking_ = false;
+    ++epoch_;
     changed_.notify_all();
+    released_.notify_all();
 }
 
 bool SharedTonePlayer::satisfied(ToneWait wait) const {
@@ -44,9 +48,32 @@ bool SharedTonePlayer::awaitTicks() {
 
 bool SharedTonePlayer::tick() {
     const std::lock_guard lock(mutex_);
+    return tickLocked(1);
+}
+
+SharedTonePlayer::TickRun SharedTonePlayer::nextRun(int limit) const {
+    const std::lock_guard lock(mutex_);
+    if (!ticking_ || closed_) return {0, epoch_};
+    return {std::max(1, std::min(limit, player_.ticksToNextChange())), epoch_};
+}
+
+bool SharedTonePlayer::sleepThrough(const TickRun& run,
+                                    std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return !released_.wait_until(lock, deadline, [&] { return epoch_ != run.epoch; });
+}
+
+bool SharedTonePlayer::tick(const TickRun& run) {
+    const std::lock_guard lock(mutex_);
+    return epoch_ == run.epoch && tickLocked(run.ticks);
+}
+
+bool SharedTonePlayer::tickLocked(int ticks) {
     if (!ticking_ || closed_) return false;
     const std::size_t queuedBefore = player_.queued();
-    const bool playing = player_.tick();
+    bool playing = true;
+    for (int i = 0; i < ticks && playing; ++i)
+        playing = player_.tick();
     if (!playing) ticking_ = false;
     // Every wait depends on the queue length, ticksLeft below 2 or the player stopping; the
     // hundreds of ticks in between wake nobody.
@@ -59,6 +86,7 @@ bool SharedTonePlayer::tick() {
 void SharedTonePlayer::close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
+    ++epoch_;
     released_.notify_all();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,23 +42,41 @@ public:
     [[nodiscard]] bool satisfied(ToneWait wait) const;
     void waitUntil(ToneWait wait);
 
+    // A stretch of ticks the source may sleep through in one wait: nothing but the countdown of
+    // the entry in hand changes before its last tick. `epoch` tells whether a reset or a close
+    // came in between.
+    struct TickRun {
+        int ticks = 0;
+        std::uint64_t epoch = 0;
+    };
+
     // The tick source's side: blocks until the player is playing with its ticks released; false
     // once closed.
     bool awaitTicks();
     // One tick; false when the player has stopped (or was reset), and the source should go back
     // to awaitTicks.
     bool tick();
+    // The next run of at most `limit` ticks; none (0 ticks) when the player is not ticking.
+    [[nodiscard]] TickRun nextRun(int limit) const;
+    // Sleeps until the deadline, the time of the run's last tick; false when a reset or a close
+    // ended the run before it.
+    bool sleepThrough(const TickRun& run, std::chrono::steady_clock::time_point deadline);
+    // The run's ticks at once, as many calls of tick(); false when the player has stopped or the
+    // run was overtaken by a reset.
+    bool tick(const TickRun& run);
     void close();
 
     [[nodiscard]] State state() const;
 
 private:
     [[nodiscard]] bool satisfiedLocked(ToneWait wait) const noexcept;
+    bool tickLocked(int ticks);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;   // a wait of the game's thread may have ended
-    std::condition_variable released_;  // ticks may run, or the player was closed
+    std::condition_variable released_;  // ticks may run, or the player was reset or closed
     TonePlayer player_;
+    std::uint64_t epoch_ = 0;  // counts resets and the close
     bool ticking_ = false;
     bool closed_ = false;
 };

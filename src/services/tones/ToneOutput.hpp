@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace zep {
@@ -22,6 +23,10 @@ public:
     // One tick of a playing player has passed with the tone last set; an output that renders
     // the ticks as samples counts them, one that holds its tone by itself ignores them.
     virtual void tickPassed() {}
+    // How many ticks may be passed at once, in one wake-up of the tick source: an output that
+    // renders every tick in time as it passes needs them one by one; one that holds its tone
+    // needs them only where the tone changes.
+    [[nodiscard]] virtual int ticksPerWake() const { return std::numeric_limits<int>::max(); }
     // Opens the device behind the output where that waits to be asked for; called once the first
     // screen is out, so that no device competes with it. Nothing for an output that is ready.
     virtual void openDevice() {}

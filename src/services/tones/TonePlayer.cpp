@@ -31,6 +31,11 @@ bool TonePlayer::tick() noexcept {
     return true;
 }
 
+int TonePlayer::ticksToNextChange() const noexcept {
+    if (!playing_) return 0;
+    return ticksLeft_ >= 2 ? ticksLeft_ - 1 : 1;
+}
+
 void TonePlayer::reset() noexcept {
     front_ = 0;
     count_ = 0;

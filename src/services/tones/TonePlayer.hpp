@@ -24,6 +24,9 @@ public:
     bool start() noexcept;
     // One tick of the player; returns whether it is still playing afterwards.
     bool tick() noexcept;
+    // How many ticks may pass from now with nothing changing but the countdown of the entry in
+    // hand: the last of them brings ticksLeft below 2 or takes the next entry. 0 when idle.
+    [[nodiscard]] int ticksToNextChange() const noexcept;
     // Queue emptied, counters 0, sound cut at once, idle.
     void reset() noexcept;
 
