@@ -11,9 +11,13 @@ double floorOf(double x) noexcept {
 }
 
 std::int16_t roundToInt16(double x) {
-    // nearbyint follows the current rounding mode, which the program never changes from
-    // round-to-nearest-even.
-    const double rounded = std::nearbyint(x);
+    // Below 2^52 the sum with 2^52 keeps no bits below the units, so adding and taking it away
+    // rounds to a whole number in the current rounding mode, which the program never changes
+    // from round-to-nearest-even. Larger magnitudes, infinities and NaN fail the range check.
+    constexpr double kUnitsOnly = 4503599627370496.0;
+    const double magnitude = x < 0.0 ? -x : x;
+    const double roundedMagnitude = (magnitude + kUnitsOnly) - kUnitsOnly;
+    const double rounded = x < 0.0 ? -roundedMagnitude : roundedMagnitude;
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
         throw ProgramError(error::Overflow, "converting a number to a whole number");
     }

@@ -76,11 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundToInt16,
                          testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2},
                                          RoundCase{0.5, 0}, RoundCase{-0.5, 0},
                                          RoundCase{1.4999999, 1}, RoundCase{20.0, 20},
-                                         RoundCase{32767.4, 32767}, RoundCase{-32768.5, -32768}));
+                                         RoundCase{32767.4, 32767}, RoundCase{-32768.5, -32768},
+                                         RoundCase{0.49999999999999994, 0}));
 
 TEST(RoundToInt16, RaisesOverflowBeyondSixteenBits) {
-    for (const double x : {32767.5, -32768.6, 1e10, -1e10, std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double x :
+         {32767.5, -32768.6, 1e10, -1e10, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
         try {
             (void)roundToInt16(x);
             ADD_FAILURE() << "no error for " << x;
