@@ -80,12 +80,14 @@ void onResize(int /*signal*/) {
     errno = savedErrno;
 }
 
-void setDisposition(int signal, void (*handler)(int), unsigned flags) noexcept {
+// Sets the signal's action; `previous`, when given, receives the one it replaces, in the same call.
+void setDisposition(int signal, void (*handler)(int), unsigned flags,
+                    struct sigaction* previous = nullptr) noexcept {
     struct sigaction action {};
     action.sa_handler = handler;  // NOLINT(cppcoreguidelines-pro-type-union-access)
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(flags);
-    sigaction(signal, &action, nullptr);
+    sigaction(signal, &action, previous);
 }
 
 // Resuming (after our own stop or a stop from outside): the modes again and a full redraw.
@@ -139,24 +141,37 @@ struct sigaction& previousOf(int signal) {
     return state.previous.at(static_cast<std::size_t>(signal));
 }
 
+// A signal the caller chose to ignore (nohup, an ignored SIGPIPE) stays ignored: its action,
+// read back in the call that replaced it, is put back.
+void keepIgnored(int signal) noexcept {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+    if (previousOf(signal).sa_handler == SIG_IGN) sigaction(signal, &previousOf(signal), nullptr);
+}
+
+// One call a signal sets the new action and keeps the old one. The signals whose old action
+// decides are held back meanwhile: one that comes before "ignore" is put back is then dropped
+// with it, as the caller wanted, instead of being handled.
 void installDispositions() {
     constexpr unsigned kFatal = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
-    for (int signal : kExitSignals) {
-        sigaction(signal, nullptr, &previousOf(signal));
-        // A signal the caller chose to ignore (nohup, an ignored SIGPIPE) stays ignored.
-        if (previousOf(signal).sa_handler != SIG_IGN) setDisposition(signal, onFatalSignal, kFatal);
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int signal : kExitSignals)
+        sigaddset(&held, signal);
+    sigaddset(&held, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    for (const int signal : kExitSignals) {
+        setDisposition(signal, onFatalSignal, kFatal, &previousOf(signal));
+        keepIgnored(signal);
     }
-    for (int signal : kCrashSignals) {
-        sigaction(signal, nullptr, &previousOf(signal));
-        setDisposition(signal, onFatalSignal, kFatal);
-    }
-    for (int signal : kOtherSignals) {
-        sigaction(signal, nullptr, &previousOf(signal));
-    }
-    setDisposition(SIGWINCH, onResize, SA_RESTART);
-    setDisposition(SIGCONT, onContinue, SA_RESTART);
-    setDisposition(SIGXFSZ, SIG_IGN, 0);
-    if (previousOf(SIGTSTP).sa_handler != SIG_IGN) setDisposition(SIGTSTP, onStop, SA_RESTART);
+    for (const int signal : kCrashSignals)
+        setDisposition(signal, onFatalSignal, kFatal, &previousOf(signal));
+    setDisposition(SIGWINCH, onResize, SA_RESTART, &previousOf(SIGWINCH));
+    setDisposition(SIGCONT, onContinue, SA_RESTART, &previousOf(SIGCONT));
+    setDisposition(SIGXFSZ, SIG_IGN, 0, &previousOf(SIGXFSZ));
+    setDisposition(SIGTSTP, onStop, SA_RESTART, &previousOf(SIGTSTP));
+    keepIgnored(SIGTSTP);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
