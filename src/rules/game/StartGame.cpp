@@ -24,6 +24,8 @@ constexpr std::array<std::string_view, 4> kBanner = {
 
 void showTitle(GameServices& services, GameState& state) {
     state.titleColour = floorOf(static_cast<double>(services.random.nextUniform()) * 5.0 + 1.0);
+    // The four lines go to the terminal together, in one write.
+    const Screen::Batch batch(services.screen);
     services.screen.setColour(roundToInt16(state.titleColour));
     for (const std::string_view line : kBanner)
         services.screen.writeLine(line);
