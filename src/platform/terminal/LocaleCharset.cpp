@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 
-#include <array>
 #include <clocale>
 
 namespace zep {
@@ -26,13 +25,12 @@ bool namesCharset(std::string_view name, std::string_view wanted) noexcept {
 }  // namespace
 
 std::string charsetOfLocale() {
-    // NOLINTBEGIN(concurrency-mt-unsafe): called at start, before any other thread runs
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = current != nullptr ? current : "C";
-    std::string charset;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) charset = nl_langinfo(CODESET);
-    std::setlocale(LC_CTYPE, previous.c_str());
-    // NOLINTEND(concurrency-mt-unsafe)
+    // A locale object of its own, freed at once, leaves the program's locale alone and takes
+    // its table (a hundred kilobytes or more) back out of memory.
+    const locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (environment == locale_t{}) return {};
+    std::string charset = nl_langinfo_l(CODESET, environment);
+    freelocale(environment);
     return charset;
 }
 
