@@ -108,6 +108,24 @@ TEST(Signals, AnEndingSignalTheCallerIgnoresStaysIgnored) {
     }
 }
 
+// The install holds signals back while it sets their actions; the caller's mask comes back whole.
+TEST(Signals, InstallingLeavesTheCallersSignalMaskAsItWas) {
+    const Outcome outcome = inChild([] {
+        sigset_t callers;
+        sigemptyset(&callers);
+        sigaddset(&callers, SIGUSR2);
+        pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+        install();
+        sigset_t now;
+        pthread_sigmask(SIG_SETMASK, nullptr, &now);
+        note(sigismember(&now, SIGUSR2) == 1 ? "usr2 held;" : "usr2 free;");
+        note(sigismember(&now, SIGTERM) == 1 ? "term held;" : "term free;");
+        note(sigismember(&now, SIGTSTP) == 1 ? "tstp held;" : "tstp free;");
+    });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    EXPECT_EQ(outcome.notes, "usr2 held;term free;tstp free;");
+}
+
 TEST(Signals, TheModesAreLeftOnceWhateverComesAfter) {
     const Outcome outcome = inChild([] {
         install();
