@@ -2,7 +2,13 @@
 // pseudo-terminal, side by side with a bare process start (a tiny program printing one line),
 // and the peak memory of each: the game with the default sound device, with --silent, and with
 // ALSA's default device routed to the PulseAudio plugin while no server runs (a desktop whose
-// sound server is not up). The median of several starts of each, taken in turns.
+// sound server is not up). The median of several starts of each, taken in turns. Then the
+// resident memory (VmRSS) of one game with --silent and no keys, from /proc/PID/status: at the
+// title (300 ms after the banner), in play (1 s after the playfield), and after game over (1 s
+// after GAME OVER, the note over and the record read), with the difference from the title.
+// Last, the system calls the game makes before its banner, --silent, by name: the game traced
+// by strace -f, its calls counted up to the write that carries the banner (left out where
+// strace is missing or may not trace).
 //
 //   zep_bench_startup [starts] [game [its arguments]]
 
@@ -10,16 +16,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "PtyChild.hpp"
+#include "WatchedGame.hpp"
 
 namespace {
 
@@ -136,6 +145,90 @@ void report(const std::vector<Case>& cases, const std::vector<std::string>& game
     }
 }
 
+// The resident kilobytes of `pid` now; -1 when it has gone.
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// One game's resident memory at its title, in play and after game over.
+int residentThroughAGame(std::vector<std::string> game, const fs::path& directory) {
+    using std::chrono::milliseconds;
+    using Steady = zep::bench::WatchedGame::Steady;
+    game.emplace_back("--silent");
+    // A record no game beats, so that game over goes straight to its wait for a key.
+    std::ofstream(directory / "rekord.dat", std::ios::binary) << "Eva\r\n 1E+30 \r\n";
+    zep::bench::WatchedGame watched(game, directory.string());
+    if (!watched.awaitTitle()) return 1;
+    watched.child().drain(kSettle);
+    const long title = residentKilobytes(watched.pid());
+    if (!watched.leaveTitle()) return 1;
+    watched.readFor(Steady::now() + milliseconds(1000));
+    const long play = residentKilobytes(watched.pid());
+    watched.readFor(Steady::now() + std::chrono::minutes(2));
+    if (!watched.gameOver()) return 1;
+    watched.child().drain(milliseconds(1000));
+    const long over = residentKilobytes(watched.pid());
+    std::printf(
+        "resident memory, --silent: title %ld KiB, in play %ld KiB (%+ld), after game over "
+        "%ld KiB (%+ld)\n",
+        title, play, play - title, over, over - title);
+    return 0;
+}
+
+// The name of the call on one line of strace's output ("PID name(arguments) = result"); empty
+// for what is no call (a signal, an exit, the end of a call begun before).
+std::string callOnLine(const std::string& line) {
+    std::size_t at = line.find_first_not_of("0123456789 ");
+    if (at == std::string::npos || line.compare(at, 3, "+++") == 0 ||
+        line.compare(at, 3, "---") == 0 || line.compare(at, 4, "<...") == 0)
+        return {};
+    const std::size_t open = line.find('(', at);
+    return open == std::string::npos ? std::string() : line.substr(at, open - at);
+}
+
+// The game's system calls before its banner, by name, most first.
+int callsBeforeTheBanner(std::vector<std::string> game, const fs::path& directory) {
+    const fs::path trace = directory / "calls.trace";
+    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", trace.string()};
+    argv.insert(argv.end(), game.begin(), game.end());
+    argv.emplace_back("--silent");
+    {
+        PtyChild child(argv, directory.string());
+        if (!child.running() ||
+            !child.readUntil(std::string(17, '-'), std::chrono::milliseconds(10000))) {
+            std::printf("system calls before the banner: left out (strace did not run the game)\n");
+            return 0;
+        }
+        // strace and the game share the terminal's process group: both end by its SIGTERM.
+        ::kill(-child.pid(), SIGTERM);
+        child.stop();
+    }
+    std::ifstream in(trace);
+    std::map<std::string, int> byName;
+    int total = 0;
+    for (std::string line; std::getline(in, line);) {
+        // The banner's first line is 17 underscores, in the write that sends it.
+        if (line.find("write(") != std::string::npos &&
+            line.find(std::string(17, '_')) != std::string::npos)
+            break;
+        const std::string name = callOnLine(line);
+        if (name.empty()) continue;
+        ++byName[name];
+        ++total;
+    }
+    std::vector<std::pair<std::string, int>> sorted(byName.begin(), byName.end());
+    std::ranges::stable_sort(sorted,
+                             [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::printf("system calls before the banner, --silent: %d\n", total);
+    for (const auto& [name, count] : sorted)
+        std::printf("  %5d %s\n", count, name.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -159,7 +252,10 @@ int main(int argc, char* argv[]) {
             }
         }
     }
-    fs::remove_all(directory);
     report(cases, game, starts);
-    return 0;
+    int status = residentThroughAGame(game, directory);
+    if (status != 0) std::fprintf(stderr, "the game did not reach its game over\n");
+    if (status == 0) status = callsBeforeTheBanner(game, directory);
+    fs::remove_all(directory);
+    return status;
 }

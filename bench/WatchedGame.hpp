@@ -38,9 +38,11 @@ public:
 
     // Waits for the title banner, types a key and waits for the playfield after the
     // calibration: false when either did not come.
-    bool startPlay() {
+    bool startPlay() { return awaitTitle() && leaveTitle(); }
+    // The two halves of that: the banner's last line, then the key and the playfield.
+    bool awaitTitle() { return readUntil(std::string(17, '-'), std::chrono::milliseconds(5000)); }
+    bool leaveTitle() {
         using std::chrono::milliseconds;
-        if (!readUntil(std::string(17, '-'), milliseconds(5000))) return false;
         child_.type("x");
         titleLeft_ = true;
         const auto deadline = Steady::now() + milliseconds(5000);
