@@ -76,17 +76,23 @@ double secondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The sum over every thread of `pid` of what `ofThread` reads from the thread's folder in /proc.
+template <typename OfThread>
+auto sumOverThreads(pid_t pid, OfThread ofThread) {
+    decltype(ofThread(fs::path())) total{};
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        total += ofThread(task.path());
+    return total;
+}
+
 // Nanoseconds that every thread of `pid` has run, from the scheduler's statistics.
 double runNanoseconds(pid_t pid) {
-    double total = 0.0;
-    std::error_code error;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "schedstat");
+    return sumOverThreads(pid, [](const fs::path& task) {
+        std::ifstream in(task / "schedstat");
         double ran = 0.0;
-        if (in >> ran) total += ran;
-    }
-    return total;
+        return in >> ran ? ran : 0.0;
+    });
 }
 
 // The voluntary context switches of the process's first thread, the one that plays.
@@ -101,20 +107,17 @@ long voluntarySwitches(pid_t pid) {
 
 // The context switches, voluntary and not, of every thread of `pid`: each is a wake-up.
 long allSwitches(pid_t pid) {
-    long total = 0;
-    std::error_code error;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
+    return sumOverThreads(pid, [](const fs::path& task) {
+        std::ifstream status(task / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
             const std::size_t colon = line.find(':');
             if (colon != std::string::npos &&
                 std::string_view(line).substr(0, colon).ends_with("ctxt_switches"))
-                total += std::stol(line.substr(colon + 1));
+                switches += std::stol(line.substr(colon + 1));
         }
-    }
-    return total;
+        return switches;
+    });
 }
 
 std::size_t stepsBetween(const WatchedGame& game, Steady::time_point from, Steady::time_point to) {
