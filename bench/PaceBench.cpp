@@ -45,14 +45,14 @@
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
-#include "game/CalibrationClock.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 #include "game/MainLoop.hpp"
-#include "game/PassClock.hpp"
-#include "game/PassLengths.hpp"
 #include "game/PlayOver.hpp"
 #include "game/StartGame.hpp"
+#include "pace/CalibrationClock.hpp"
+#include "pace/PassClock.hpp"
+#include "pace/PassLengths.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
 #include "system/SystemTimeline.hpp"
@@ -75,11 +75,15 @@ public:
         ++plays_;
         inner_.startPlay();
     }
+    void endPlay() noexcept override { inner_.endPlay(); }
+    void hold() noexcept override { inner_.hold(); }
+    void resume() noexcept override { inner_.resume(); }
     void innerPassesBeforeStep(std::int64_t count) override {
         ++announced_;
         if (Steady::now() >= end_) throw WindowOver{};
         inner_.innerPassesBeforeStep(count);
     }
+    void awaitInnerPass(std::int64_t n) override { inner_.awaitInnerPass(n); }
 
     // Every announcement but the first of each play follows a step; a capture is a step too.
     [[nodiscard]] std::int64_t steps(std::int64_t captures) const {
@@ -96,8 +100,8 @@ private:
 // The game's pieces that are not measured, and the real clock of passes on a pseudo-terminal.
 struct Rig {
     zep::fakes::PseudoTerminal terminal;
-    zep::TerminalKeyboard keys{terminal.slave()};
     zep::SystemTimeline timeline;
+    zep::TerminalKeyboard keys{terminal.slave(), zep::InputEncoding::Utf8, timeline};
     zep::PassClock passes{keys, timeline};
     zep::Screen screen;
     zep::fakes::RecordingSpeaker speaker;
