@@ -42,6 +42,7 @@
 #include "CpuLoad.hpp"
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/ForwardingPace.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
@@ -66,24 +67,19 @@ using Steady = std::chrono::steady_clock;
 struct WindowOver {};
 
 // Counts the chaser's steps as the game announces the passes before each one.
-class CountingPace final : public zep::PassPace {
+class CountingPace final : public zep::fakes::ForwardingPace {
 public:
-    CountingPace(zep::PassPace& inner, Steady::time_point end) : inner_(inner), end_(end) {}
+    CountingPace(zep::PassPace& inner, Steady::time_point end) : ForwardingPace(inner), end_(end) {}
 
-    void startCalibration() override { inner_.startCalibration(); }
     void startPlay() override {
         ++plays_;
-        inner_.startPlay();
+        ForwardingPace::startPlay();
     }
-    void endPlay() noexcept override { inner_.endPlay(); }
-    void hold() noexcept override { inner_.hold(); }
-    void resume() noexcept override { inner_.resume(); }
     void innerPassesBeforeStep(std::int64_t count) override {
         ++announced_;
         if (Steady::now() >= end_) throw WindowOver{};
-        inner_.innerPassesBeforeStep(count);
+        ForwardingPace::innerPassesBeforeStep(count);
     }
-    void awaitInnerPass(std::int64_t n) override { inner_.awaitInnerPass(n); }
 
     // Every announcement but the first of each play follows a step; a capture is a step too.
     [[nodiscard]] std::int64_t steps(std::int64_t captures) const {
@@ -91,7 +87,6 @@ public:
     }
 
 private:
-    zep::PassPace& inner_;
     Steady::time_point end_;
     std::int64_t plays_ = 0;
     std::int64_t announced_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fakes/ForwardingPace.hpp"
 #include "pace/PassPace.hpp"
 
 namespace zep::fakes {
@@ -19,30 +20,26 @@ struct PassBoundPassed : std::logic_error {
 // The pace of a test's game: passes everything on to `inner` (by default a pace that keeps no
 // time) and counts the inner passes and chaser steps of each play, which must stay within the
 // bound; past it, the failure says what `describe` tells of the game.
-class BoundedPace final : public PassPace {
+class BoundedPace final : public ForwardingPace {
 public:
-    // Far more than any test's game makes (tens of thousands), few enough to fail in a second.
-    static constexpr std::int64_t kDefaultBound = 2'000'000;
+    // Far more than any test's game makes, few enough to fail within milliseconds.
+    static constexpr std::int64_t kDefaultBound = 100'000;
 
     explicit BoundedPace(std::function<std::string()> describe, PassPace& inner = PassPace::none(),
                          std::int64_t bound = kDefaultBound)
-        : describe_(std::move(describe)), inner_(inner), bound_(bound) {}
+        : ForwardingPace(inner), describe_(std::move(describe)), bound_(bound) {}
 
-    void startCalibration() override { inner_.startCalibration(); }
     void startPlay() override {
         counted_ = 0;
-        inner_.startPlay();
+        ForwardingPace::startPlay();
     }
-    void endPlay() noexcept override { inner_.endPlay(); }
-    void hold() noexcept override { inner_.hold(); }
-    void resume() noexcept override { inner_.resume(); }
     void innerPassesBeforeStep(std::int64_t count) override {
         countOne();
-        inner_.innerPassesBeforeStep(count);
+        ForwardingPace::innerPassesBeforeStep(count);
     }
     void awaitInnerPass(std::int64_t n) override {
         countOne();
-        inner_.awaitInnerPass(n);
+        ForwardingPace::awaitInnerPass(n);
     }
 
 private:
@@ -53,7 +50,6 @@ private:
     }
 
     std::function<std::string()> describe_;
-    PassPace& inner_;
     std::int64_t bound_;
     std::int64_t counted_ = 0;
 };

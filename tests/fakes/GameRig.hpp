@@ -44,6 +44,15 @@ struct Position {
     int col;
 };
 
+// What a failing test tells of a game.
+inline std::string describeState(const GameState& state) {
+    std::ostringstream text;
+    text << "level " << state.level << ", wave counter " << state.waveCounter << ", delayCount "
+         << state.delayCount << ", score " << state.score << ", player (" << state.playerRow << ", "
+         << state.playerCol << "), chaser (" << state.chaserRow << ", " << state.chaserCol << ")";
+    return text.str();
+}
+
 // The real screen and generator with fakes for everything else, and one game's state.
 struct GameRig {
     // Steps of 1/64 s are exact: a calibration counts 63 passes.
@@ -68,10 +77,7 @@ struct GameRig {
     // runProgram plays keeps a state of its own).
     [[nodiscard]] std::string describe() const {
         std::ostringstream text;
-        text << "level " << state.level << ", wave counter " << state.waveCounter << ", delayCount "
-             << state.delayCount << ", score " << state.score << ", player (" << state.playerRow
-             << ", " << state.playerCol << "), chaser (" << state.chaserRow << ", "
-             << state.chaserCol << "); on the screen:";
+        text << describeState(state) << "; on the screen:";
         for (int row = 1; row <= kScreenRows; ++row) {
             for (int col = 1; col <= kScreenColumns; ++col) {
                 const std::uint8_t code = screen.cell(row, col).code;

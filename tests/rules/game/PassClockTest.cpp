@@ -9,8 +9,10 @@
 #include "core/Keys.hpp"
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/BoundedPace.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/FakeTimeline.hpp"
+#include "fakes/GameRig.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
@@ -79,6 +81,10 @@ Outcome playOneGame(Keyboard& keyboard, Clock& calibrationClock, PassPace& pace)
     RandomGenerator random;
     fakes::MemoryRecordStore records;
     ErrorTrap trap;
+    Outcome outcome;
+    // A whole game at a count of 20,000 makes tens of thousands of passes.
+    fakes::BoundedPace bounded([&outcome] { return fakes::describeState(outcome.state); }, pace,
+                               1'000'000);
     GameServices services{.screen = screen,
                           .keyboard = keyboard,
                           .speaker = speaker,
@@ -87,8 +93,7 @@ Outcome playOneGame(Keyboard& keyboard, Clock& calibrationClock, PassPace& pace)
                           .records = records,
                           .trap = trap,
                           .calibrationClock = calibrationClock,
-                          .pace = pace};
-    Outcome outcome;
+                          .pace = bounded};
     try {
         startGame(services, outcome.state);
     } catch (const PlayOver&) {

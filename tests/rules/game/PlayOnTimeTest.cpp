@@ -15,6 +15,7 @@
 #include "errors/ErrorTrap.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/FakeTimeline.hpp"
+#include "fakes/ForwardingPace.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/TimedKeyboard.hpp"
@@ -33,27 +34,20 @@ using namespace std::chrono_literals;
 struct PlayMeasured {};
 
 // The pace of play, recording when each chaser step is announced (the first at play's start).
-class StepLog final : public PassPace {
+class StepLog final : public fakes::ForwardingPace {
 public:
     StepLog(PassPace& inner, Timeline& timeline, Instant end)
-        : inner_(inner), timeline_(timeline), end_(end) {}
+        : ForwardingPace(inner), timeline_(timeline), end_(end) {}
 
-    void startCalibration() override { inner_.startCalibration(); }
-    void startPlay() override { inner_.startPlay(); }
-    void endPlay() noexcept override { inner_.endPlay(); }
-    void hold() noexcept override { inner_.hold(); }
-    void resume() noexcept override { inner_.resume(); }
     void innerPassesBeforeStep(std::int64_t count) override {
         announced.push_back(timeline_.now());
         if (timeline_.now() >= end_) throw PlayMeasured{};
-        inner_.innerPassesBeforeStep(count);
+        ForwardingPace::innerPassesBeforeStep(count);
     }
-    void awaitInnerPass(std::int64_t n) override { inner_.awaitInnerPass(n); }
 
     std::vector<Instant> announced;
 
 private:
-    PassPace& inner_;
     Timeline& timeline_;
     Instant end_;
 };
