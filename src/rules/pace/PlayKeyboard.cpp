@@ -77,6 +77,10 @@ void PlayKeyboard::watchUntil(Instant deadline) {
     if (key.empty()) return;
     arrived_.add(woke, std::move(key));
     collectWaitingKeys();
+    // Taking the keys may have held the game up too (a pause inside a read).
+    const Instant taken = timeline_.now();
+    schedule_.followWait(woke, taken);
+    watched_ = std::max(watched_, taken);
 }
 
 void PlayKeyboard::collectWaitingKeys() {

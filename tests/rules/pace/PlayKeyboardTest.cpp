@@ -169,6 +169,41 @@ TEST(PlayKeyboard, AStopMovesTheScheduleSoThatNoStepsAreCaughtUp) {
     EXPECT_EQ(play.keys.timedWaits(), 2);
 }
 
+// Keys whose reading holds the game up for 3 s, as a pause inside the read of a suspend key
+// would.
+class PausingInARead final : public Keyboard {
+public:
+    PausingInARead(TimedKeyboard& keys, FakeTimeline& timeline)
+        : keys_(keys), timeline_(timeline) {}
+
+    Text pollKey() override {
+        timeline_.advanceTo(timeline_.now() + 3s);
+        return keys_.pollKey();
+    }
+    Text waitKey() override { return keys_.waitKey(); }
+    Text waitKeyUntil(Instant deadline) override { return keys_.waitKeyUntil(deadline); }
+    void discardWaitingKeys() override { keys_.discardWaitingKeys(); }
+
+private:
+    TimedKeyboard& keys_;
+    FakeTimeline& timeline_;
+};
+
+TEST(PlayKeyboard, AHoldUpWhileTheKeysAreTakenMovesTheScheduleAsAStopDoes) {
+    FakeTimeline timeline;
+    TimedKeyboard keys(timeline);
+    PausingInARead pausing(keys, timeline);
+    PlayKeyboard keyboard(pausing, timeline);
+    keys.typeAt(100ms, "a");
+    keyboard.startPlay();
+    keyboard.innerPassesBeforeStep(kPassesPerStep);
+
+    for (std::int64_t n = 1; n <= kPassesPerStep; ++n)
+        keyboard.awaitInnerPass(n);
+
+    EXPECT_EQ(timeline.now(), 3360ms) << "the step comes 3 s late, not at once";
+}
+
 TEST(PlayKeyboard, AShortDelayIsCaughtUpSoThePaceHolds) {
     Play play;
     const Instant delay = PassLengths::kStallLimit;
