@@ -42,17 +42,18 @@
 #include "CpuLoad.hpp"
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/ForwardingPace.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "fakes/RecordingSpeaker.hpp"
-#include "game/CalibrationClock.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 #include "game/MainLoop.hpp"
-#include "game/PassClock.hpp"
-#include "game/PassLengths.hpp"
 #include "game/PlayOver.hpp"
 #include "game/StartGame.hpp"
+#include "pace/CalibrationClock.hpp"
+#include "pace/PassClock.hpp"
+#include "pace/PassLengths.hpp"
 #include "screen/Screen.hpp"
 #include "system/SystemClock.hpp"
 #include "system/SystemTimeline.hpp"
@@ -66,19 +67,18 @@ using Steady = std::chrono::steady_clock;
 struct WindowOver {};
 
 // Counts the chaser's steps as the game announces the passes before each one.
-class CountingPace final : public zep::PassPace {
+class CountingPace final : public zep::fakes::ForwardingPace {
 public:
-    CountingPace(zep::PassPace& inner, Steady::time_point end) : inner_(inner), end_(end) {}
+    CountingPace(zep::PassPace& inner, Steady::time_point end) : ForwardingPace(inner), end_(end) {}
 
-    void startCalibration() override { inner_.startCalibration(); }
     void startPlay() override {
         ++plays_;
-        inner_.startPlay();
+        ForwardingPace::startPlay();
     }
     void innerPassesBeforeStep(std::int64_t count) override {
         ++announced_;
         if (Steady::now() >= end_) throw WindowOver{};
-        inner_.innerPassesBeforeStep(count);
+        ForwardingPace::innerPassesBeforeStep(count);
     }
 
     // Every announcement but the first of each play follows a step; a capture is a step too.
@@ -87,7 +87,6 @@ public:
     }
 
 private:
-    zep::PassPace& inner_;
     Steady::time_point end_;
     std::int64_t plays_ = 0;
     std::int64_t announced_ = 0;
@@ -96,8 +95,8 @@ private:
 // The game's pieces that are not measured, and the real clock of passes on a pseudo-terminal.
 struct Rig {
     zep::fakes::PseudoTerminal terminal;
-    zep::TerminalKeyboard keys{terminal.slave()};
     zep::SystemTimeline timeline;
+    zep::TerminalKeyboard keys{terminal.slave(), zep::InputEncoding::Utf8, timeline};
     zep::PassClock passes{keys, timeline};
     zep::Screen screen;
     zep::fakes::RecordingSpeaker speaker;

@@ -32,9 +32,10 @@
 //        the stop less the part of that interval still to come when it began: that one interval
 //        comes out short by up to a step, a bias of up to one step per stop over the window);
 //        and the steps in the first 0.5 s after the continue are shown (the schedule moves, so
-//        there are at most two and no burst). Targets: 200 / (9 * 8) = 2.78 steps a second
-//        (the game's own figure follows from its calibrationCount: floor(count * 9 / 200)
-//        inner passes a step) and 2,500 points a second.
+//        there are at most two and no burst). The last row types a paste of 20,000 "x" at once
+//        0.5 s into play: keys never buy passes, so its rates are the idle row's. Targets: 200 / (9
+//        * 8) = 2.78 steps a second (the game's own figure follows from its calibrationCount:
+//        floor(count * 9 / 200) inner passes a step) and 2,500 points a second.
 // note   The wake-ups of the whole process (the voluntary and involuntary context switches of
 //        all its threads, from /proc/PID/task/*/status) over the 5 s from GAME OVER, which hold
 //        that screen's note (513 ms) and the wait for a key after it; a game played without keys
@@ -326,6 +327,8 @@ struct Load {
     int hogs = 0;
     bool quota = false;
     bool stop = false;
+    // Bytes of a paste (all "x", a key that moves nothing) typed at once 0.5 s into play.
+    std::size_t paste = 0;
 };
 
 struct GameFigures {
@@ -397,6 +400,11 @@ std::optional<GameFigures> playUnder(const Setting& setting, const Load& load,
     if (!game->startPlay()) return std::nullopt;
     GameFigures figures;
     if (load.stop && !stopAndContinue(*game, figures)) return std::nullopt;
+    if (load.paste > 0) {
+        game->readFor(*game->playStart() + milliseconds(500));
+        // A blocking write: it returns once the game has read the whole paste.
+        game->child().type(std::string(load.paste, 'x'));
+    }
     game->readFor(Steady::now() + milliseconds(60000));
     if (!game->gameOver()) return std::nullopt;
     figures.seconds += secondsBetween(*game->playStart(), *game->gameOver());
@@ -467,6 +475,7 @@ int pace(const Setting& setting) {
     paceRow(setting, {.label = "four hogs on its core", .hogs = 4}, core);
     paceRow(setting, {.label = "quota 20% before the title", .quota = true}, core);
     paceRow(setting, {.label = "3 s stop, stop left out", .stop = true}, core);
+    paceRow(setting, {.label = "a 20 KB paste 0.5 s into play", .paste = 20000}, core);
     return 0;
 }
 

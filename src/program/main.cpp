@@ -14,8 +14,8 @@
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
 #include "game/GameServices.hpp"
-#include "game/PassClock.hpp"
 #include "game/ProgramLoop.hpp"
+#include "pace/PassClock.hpp"
 #include "program/CommandLine.hpp"
 #include "recordfile/RecordFile.hpp"
 #include "screen/Screen.hpp"
@@ -48,7 +48,10 @@ int play(const zep::PlayOptions& options) {
         options.ascii ? zep::GlyphSet::Ascii : zep::glyphSetOfCharset(charset);
     zep::TerminalDisplay display(session, glyphs);
     zep::Screen screen(&display);
-    zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset));
+    // One steady timeline keeps every time of the program: the keyboard's and the passes'.
+    zep::Timeline& timeline = zep::systemTimeline();
+    zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset),
+                                       timeline);
     terminalKeys.setTerminalKeys(zep::TerminalKeys(session.capabilities().keys));
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     terminalKeys.setRedrawHook([&display] { display.redraw(); });
@@ -57,7 +60,7 @@ int play(const zep::PlayOptions& options) {
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });
     if (session.asksCursorStyle()) terminalKeys.awaitCursorStyleReply();
     zep::SystemClock clock;
-    zep::PassClock passes(terminalKeys, zep::systemTimeline());
+    zep::PassClock passes(terminalKeys, timeline);
     // The sound device is opened once the banner is out, so that its loading never holds it up.
     auto speaker =
         options.silent ? zep::openSilentSpeaker() : zep::openSystemSpeaker({.openWhenAsked = true});

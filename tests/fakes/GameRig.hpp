@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/BoundedPace.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingDisplay.hpp"
@@ -42,6 +44,15 @@ struct Position {
     int col;
 };
 
+// What a failing test tells of a game.
+inline std::string describeState(const GameState& state) {
+    std::ostringstream text;
+    text << "level " << state.level << ", wave counter " << state.waveCounter << ", delayCount "
+         << state.delayCount << ", score " << state.score << ", player (" << state.playerRow << ", "
+         << state.playerCol << "), chaser (" << state.chaserRow << ", " << state.chaserCol << ")";
+    return text.str();
+}
+
 // The real screen and generator with fakes for everything else, and one game's state.
 struct GameRig {
     // Steps of 1/64 s are exact: a calibration counts 63 passes.
@@ -55,10 +66,27 @@ struct GameRig {
     RandomGenerator random;
     MemoryRecordStore records;
     ErrorTrap trap;
-    GameServices services{screen, keyboard, speaker, clock, random, records, trap};
     GameState state;
+    // A game whose play never ends fails with its state instead of running on.
+    BoundedPace pace{[this] { return describe(); }};
+    GameServices services{screen, keyboard, speaker, clock, random, records, trap, clock, pace};
 
     [[nodiscard]] const Cell& at(Position p) const { return screen.cell(p.row, p.col); }
+
+    // The rig's state, and where the screen shows the player and the chaser (a game that
+    // runProgram plays keeps a state of its own).
+    [[nodiscard]] std::string describe() const {
+        std::ostringstream text;
+        text << describeState(state) << "; on the screen:";
+        for (int row = 1; row <= kScreenRows; ++row) {
+            for (int col = 1; col <= kScreenColumns; ++col) {
+                const std::uint8_t code = screen.cell(row, col).code;
+                if (code == kPlayer) text << " player (" << row << ", " << col << ")";
+                if (code == kChaser) text << " chaser (" << row << ", " << col << ")";
+            }
+        }
+        return text.str();
+    }
 
     void putPlayer(Position p) {
         state.playerRow = p.row;

@@ -26,9 +26,9 @@ constexpr std::string_view kRedrawKey = "\x0c";
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int inputFd, InputEncoding encoding, Now now)
+TerminalKeyboard::TerminalKeyboard(int inputFd, InputEncoding encoding, Timeline& timeline)
     : fd_(inputFd),
-      now_(now),
+      timeline_(timeline),
       inputIsTerminal_(::isatty(inputFd) == 1),
       decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_, .encoding = encoding}) {}
 
@@ -58,13 +58,13 @@ Text TerminalKeyboard::waitKey() {
 }
 
 Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
-    return waitFor(TimePoint{std::chrono::duration_cast<TimePoint::duration>(deadline)});
+    return waitFor(deadline);
 }
 
-Text TerminalKeyboard::waitFor(std::optional<TimePoint> deadline) {
+Text TerminalKeyboard::waitFor(std::optional<Instant> deadline) {
     for (;;) {
         Text key = pollKey();
-        if (!key.empty() || (deadline && now_() >= *deadline)) return key;
+        if (!key.empty() || (deadline && timeline_.now() >= *deadline)) return key;
         waitForInput(deadline);
     }
 }
@@ -90,7 +90,8 @@ void TerminalKeyboard::readOnce() {
     std::array<char, kReadSize> chunk{};
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count > 0) {
-        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)), now_());
+        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)),
+                      decoderNow());
         return;
     }
     // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
@@ -103,7 +104,7 @@ std::optional<Text> TerminalKeyboard::nextKey() {
     if (auto key = decoded(false)) return key;
     if (!decoder_.hasPartial()) return std::nullopt;
     if (!ended_) {
-        const TimePoint now = now_();
+        const KeyDecoder::TimePoint now = decoderNow();
         if (now < decoder_.dueTime(now)) return std::nullopt;
     }
     return decoded(true);
@@ -131,20 +132,27 @@ void TerminalKeyboard::noteReply(std::string_view content) {
 
 int TerminalKeyboard::millisecondsUntilQuiet() {
     if (!decoder_.hasPartial()) return -1;
-    const TimePoint now = now_();
+    const KeyDecoder::TimePoint now = decoderNow();
     const auto left = decoder_.dueTime(now) - now;
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::clamp<long long>(milliseconds, 1, kWaitHookPeriodMs));
 }
 
-void TerminalKeyboard::waitForInput(std::optional<TimePoint> deadline) {
+KeyDecoder::TimePoint TerminalKeyboard::decoderNow() {
+    return KeyDecoder::TimePoint{
+        std::chrono::duration_cast<KeyDecoder::TimePoint::duration>(timeline_.now())};
+}
+
+void TerminalKeyboard::waitForInput(std::optional<Instant> deadline) {
     const int untilQuiet = millisecondsUntilQuiet();
     const int idle = wakeFd_ >= 0 ? -1 : kWaitHookPeriodMs;
     std::chrono::nanoseconds timeout =
         std::chrono::milliseconds(untilQuiet < 0 ? idle : untilQuiet);
+    bool untilDeadline = false;
     if (deadline) {
-        const auto left = std::max(*deadline - now_(), TimePoint::duration::zero());
-        if (timeout.count() < 0 || left < timeout) timeout = left;
+        const auto left = std::max(*deadline - timeline_.now(), Instant::zero());
+        untilDeadline = timeout.count() < 0 || left < timeout;
+        if (untilDeadline) timeout = left;
     }
     std::array<pollfd, 2> watched{pollfd{.fd = fd_, .events = POLLIN, .revents = 0},
                                   pollfd{.fd = wakeFd_, .events = POLLIN, .revents = 0}};
@@ -158,6 +166,8 @@ void TerminalKeyboard::waitForInput(std::optional<TimePoint> deadline) {
         ended_ = true;  // poll() itself failed: waiting again would spin
         return;
     }
+    // The deadline is the timeline's: one that keeps time of its own (a test's) is brought to it.
+    if (ready == 0 && untilDeadline && timeline_.now() < *deadline) timeline_.sleepUntil(*deadline);
     // A terminal that hung up reads 0 bytes, like one with no key waiting: only poll()
     // tells the two apart. The bytes still held are read before the end counts.
     constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;

@@ -2,14 +2,15 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "core/Keyboard.hpp"
+#include "core/Timeline.hpp"
 #include "keydecoder/InputEncoding.hpp"
 #include "keydecoder/KeyDecoder.hpp"
+#include "system/SystemTimeline.hpp"
 
 namespace zep {
 
@@ -20,22 +21,18 @@ namespace zep {
 // the end of the input ends the keys.
 class TerminalKeyboard final : public Keyboard {
 public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    using Now = TimePoint (*)();
-
-    static TimePoint steadyNow() noexcept { return std::chrono::steady_clock::now(); }
-
-    // Typed text is read in `encoding`, the locale's. `now` is read when bytes come in and
-    // while a cut sequence waits for the input to go quiet.
+    // Typed text is read in `encoding`, the locale's. Every time it keeps (when bytes come in,
+    // a deadline, the quiet that ends a cut sequence) is on `timeline`, the program's.
     explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
-                              InputEncoding encoding = InputEncoding::Utf8, Now now = &steadyNow);
+                              InputEncoding encoding = InputEncoding::Utf8,
+                              Timeline& timeline = systemTimeline());
 
     // Makes one read at most when no decoded key is waiting (one more after a redraw key).
     Text pollKey() override;
     // Sleeps in poll() until a key arrives, running the wait hook whenever the wake source has
     // bytes or a signal interrupts the wait, so that a resize is handled while nobody types.
     Text waitKey() override;
-    // As waitKey, until a deadline on the steady clock (the one `now` reads): the empty text then.
+    // As waitKey, until a deadline on the timeline: the empty text then.
     Text waitKeyUntil(Instant deadline) override;
     // Drops the decoded keys, the pending bytes and what the terminal or pipe holds.
     void discardWaitingKeys() override;
@@ -54,7 +51,7 @@ public:
     // until the answer to the latter has come (or KeyDecoder::kReplyTime has passed with none),
     // what may be the start of a reply is held for up to that time, so that a reply in pieces
     // is still no keys.
-    void awaitCursorStyleReply() { decoder_.awaitReply(now_()); }
+    void awaitCursorStyleReply() { decoder_.awaitReply(decoderNow()); }
 
     // The keys as the terminal's own description says it sends them, beside the decoder's table.
     void setTerminalKeys(TerminalKeys keys) { decoder_.setTerminalKeys(std::move(keys)); }
@@ -82,13 +79,15 @@ private:
     // Milliseconds until a pending cut sequence is due; negative when none is pending.
     [[nodiscard]] int millisecondsUntilQuiet();
     // The next key, waiting for it until `deadline` when one is given (the empty text then).
-    Text waitFor(std::optional<TimePoint> deadline);
+    Text waitFor(std::optional<Instant> deadline);
     // Waits for input, a wake-up or a signal, at most until `deadline` when one is given.
-    void waitForInput(std::optional<TimePoint> deadline);
+    void waitForInput(std::optional<Instant> deadline);
+    // The timeline's now, as the decoder keeps time.
+    [[nodiscard]] KeyDecoder::TimePoint decoderNow();
     [[nodiscard]] bool readable() const;
 
     int fd_;
-    Now now_;
+    Timeline& timeline_;
     bool inputIsTerminal_;
     bool ended_ = false;
     bool hungUp_ = false;

@@ -6,7 +6,7 @@
 #include "core/RecordStore.hpp"
 #include "core/Speaker.hpp"
 #include "errors/ErrorTrap.hpp"
-#include "game/PassPace.hpp"
+#include "pace/PassPace.hpp"
 #include "screen/Screen.hpp"
 
 namespace zep {

@@ -45,8 +45,10 @@ void restoreCoveredCell(Screen& screen, const GameState& state) {
 
 }  // namespace
 
-void innerPass(GameServices& services, GameState& state) {
+void innerPass(GameServices& services, GameState& state, std::int64_t n) {
     state.score = state.score + 1.0;
+    // The pass runs at its time, with the key that came in it; the poll itself never waits.
+    services.pace.awaitInnerPass(n);
     state.lastKey = services.keyboard.pollKey();
     handleKey(services, state, state.lastKey);
     // The pause between chaser steps is spent on ten discarded draws.
@@ -82,15 +84,16 @@ void stepChaser(GameServices& services, GameState& state) {
 }
 
 void mainLoop(GameServices& services, GameState& state) {
-    services.pace.startPlay();
+    const PassPace::Play play(services.pace);
     for (;;) {
         if (state.waveCounter == 0.0) spawnWave(services, state);
         state.delayCount = delayCountFor(state.calibrationCount, state.level);
-        services.pace.innerPassesBeforeStep(innerPassesOf(state.delayCount));
-        // n is a single-precision counter compared with the stored delayCount, as the pace
-        // is defined; delayCount never comes near 2^24, where n would stop growing.
-        for (Single n = 1.0; n <= state.delayCount; n = n + 1.0) {
-            innerPass(services, state);
+        // The loop and the pace share one count: a single-precision n that runs from 1 while
+        // n <= delayCount makes exactly these passes, as delayCount never nears 2^24.
+        const std::int64_t passes = innerPassesOf(state.delayCount);
+        services.pace.innerPassesBeforeStep(passes);
+        for (std::int64_t n = 1; n <= passes; ++n) {
+            innerPass(services, state, n);
         }
         stepChaser(services, state);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
 
@@ -9,9 +11,9 @@ namespace zep {
 // capture or a hazard throws PlayOver.
 [[noreturn]] void mainLoop(GameServices& services, GameState& state);
 
-// One pass of the inner loop, the game's hot path: the score, one key polled and handled,
-// ten discarded draws as the pause. The keyboard keeps the pass's time; no allocation.
-void innerPass(GameServices& services, GameState& state);
+// Inner pass n (from 1) of a chaser step, the game's hot path: the score, one key polled and
+// handled, ten discarded draws as the pause. The pace keeps the pass's time; no allocation.
+void innerPass(GameServices& services, GameState& state, std::int64_t n);
 
 // Places and draws five hearts in steady red (the colour stays red), counts the wave.
 void spawnWave(GameServices& services, GameState& state);

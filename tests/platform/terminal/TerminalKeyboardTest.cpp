@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Keys.hpp"
+#include "fakes/FakeTimeline.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "terminal/TerminalKeyboard.hpp"
 
@@ -26,12 +27,6 @@ Text ext(ScanCode scanCode) {
 }
 Text chr(char c) {
     return Text(1, c);
-}
-
-// A clock the test moves by hand, so the Escape timeout is checked on both sides of it.
-TerminalKeyboard::TimePoint fakeTime{};
-TerminalKeyboard::TimePoint fakeNow() {
-    return fakeTime;
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -75,8 +70,12 @@ class TerminalKeyboardOnTerminal : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(terminal.open()); }
 
+    // Time the test moves by hand, so the Escape timeout is checked on both sides of it.
+    fakes::FakeTimeline timeline;
     TypingTerminal terminal;
-    TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, &fakeNow};
+    TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, timeline};
+
+    void wait(Instant length) { timeline.advanceTo(timeline.now() + length); }
 };
 
 TEST_F(TerminalKeyboardOnTerminal, IsSeenAsATerminal) {
@@ -98,9 +97,9 @@ TEST_F(TerminalKeyboardOnTerminal, GivesTypedAheadKeysOnceEachInOrder) {
 TEST_F(TerminalKeyboardOnTerminal, TellsALoneEscapeOnlyAfterTheInputWasQuiet) {
     terminal.type("\x1b");
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 49ms;
+    wait(49ms);
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 1ms;
+    wait(1ms);
     EXPECT_EQ(keyboard.pollKey(), chr(27));
     EXPECT_EQ(keyboard.pollKey(), "");
 }
@@ -108,7 +107,7 @@ TEST_F(TerminalKeyboardOnTerminal, TellsALoneEscapeOnlyAfterTheInputWasQuiet) {
 TEST_F(TerminalKeyboardOnTerminal, JoinsASequenceThatArrivesInTwoReads) {
     terminal.type("\x1b");
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 40ms;
+    wait(40ms);
     terminal.type("[A");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{ext(ScanCode::Up)});
 }
@@ -117,12 +116,12 @@ TEST_F(TerminalKeyboardOnTerminal, JoinsASequenceThatArrivesInTwoReads) {
 TEST_F(TerminalKeyboardOnTerminal, TimesAnEscapeFromItsOwnArrival) {
     terminal.type("x");
     EXPECT_EQ(keyboard.pollKey(), chr('x'));
-    fakeTime += 1s;
+    wait(1s);
     terminal.type("y\x1b");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('y')});
-    fakeTime += 49ms;
+    wait(49ms);
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 1ms;
+    wait(1ms);
     EXPECT_EQ(keyboard.pollKey(), chr(27));
 }
 
@@ -143,7 +142,7 @@ TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
     keyboard.setCursorStyleHook([&styles](std::optional<int> style) { styles.push_back(style); });
     terminal.type("a\x1bP1$r");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
-    fakeTime += 40ms;
+    wait(40ms);
     terminal.type("2 q\x1b\\b");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('b')});
     EXPECT_EQ(styles, (std::vector<std::optional<int>>{2}));
@@ -153,7 +152,7 @@ TEST_F(TerminalKeyboardOnTerminal, TakesTheCursorStyleReplyOutOfTheKeys) {
     // Escape and P that nothing follows are Alt+P once the input is quiet.
     terminal.type("\x1bP");
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 50ms;
+    wait(50ms);
     EXPECT_EQ(keyboard.pollKey(), ext(scanCodeAfter(ScanCode::AltQ, 9)));
 }
 
@@ -177,9 +176,10 @@ TEST(TerminalKeyboardAwaitingAReply, TakesTheReplyOutOfTheKeysInPiecesAndInC1For
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(testing::PrintToString(form.head));
+        fakes::FakeTimeline timeline;
         TypingTerminal terminal;
         ASSERT_TRUE(terminal.open());
-        TerminalKeyboard keyboard{terminal.slave(), form.encoding, &fakeNow};
+        TerminalKeyboard keyboard{terminal.slave(), form.encoding, timeline};
         std::vector<std::optional<int>> styles;
         keyboard.setCursorStyleHook(
             [&styles](std::optional<int> style) { styles.push_back(style); });
@@ -187,7 +187,7 @@ TEST(TerminalKeyboardAwaitingAReply, TakesTheReplyOutOfTheKeysInPiecesAndInC1For
         terminal.type("a");
         terminal.type(form.head);
         EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
-        fakeTime += KeyDecoder::kReplyTime - 1ms;
+        timeline.advanceTo(KeyDecoder::kReplyTime - 1ms);
         EXPECT_EQ(keyboard.pollKey(), "");
         terminal.type(form.tail);
         terminal.type("b");
@@ -201,15 +201,15 @@ TEST_F(TerminalKeyboardOnTerminal, GivesWhatWasHeldForAReplyThatDidNotComeAsKeys
     keyboard.awaitCursorStyleReply();
     terminal.type("\x1bP1");
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += KeyDecoder::kReplyTime - 1ms;
+    wait(KeyDecoder::kReplyTime - 1ms);
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += 1ms;
+    wait(1ms);
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 2),
               (Keys{ext(scanCodeAfter(ScanCode::AltQ, 9)), chr('1')}));
     // The reply is not awaited any more: a lone Escape is told after the usual quiet time.
     terminal.type("\x1b");
     EXPECT_EQ(keyboard.pollKey(), "");
-    fakeTime += KeyDecoder::kEscapeQuietTime;
+    wait(KeyDecoder::kEscapeQuietTime);
     EXPECT_EQ(keyboard.pollKey(), chr(27));
 }
 
@@ -219,7 +219,7 @@ TEST_F(TerminalKeyboardOnTerminal, AnEscapeBeforeAPauseIsTheEscapeKeyWhenNothing
     keyboard.awaitCursorStyleReply();
     terminal.type("abc\x1b");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr('a'), chr('b'), chr('c')}));
-    fakeTime += 300ms;
+    wait(300ms);
     terminal.type("zz");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr(27), chr('z'), chr('z')}));
 }
@@ -238,9 +238,10 @@ TEST(TerminalKeyboardAwaitingAReply, TakesBothAnswersInPiecesAndTheAttributesAlo
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.name);
+        fakes::FakeTimeline timeline;
         TypingTerminal terminal;
         ASSERT_TRUE(terminal.open());
-        TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, &fakeNow};
+        TerminalKeyboard keyboard{terminal.slave(), InputEncoding::Utf8, timeline};
         std::vector<std::optional<int>> styles;
         keyboard.setCursorStyleHook(
             [&styles](std::optional<int> style) { styles.push_back(style); });
@@ -248,7 +249,7 @@ TEST(TerminalKeyboardAwaitingAReply, TakesBothAnswersInPiecesAndTheAttributesAlo
         for (const std::string_view piece : answer.pieces) {
             terminal.type(piece);
             EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 0), Keys{});
-            fakeTime += 160ms;
+            timeline.advanceTo(timeline.now() + 160ms);
         }
         terminal.type("a");
         EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('a')});
@@ -264,6 +265,18 @@ TEST_F(TerminalKeyboardOnTerminal, WaitKeyReturnsTheNextKey) {
 TEST_F(TerminalKeyboardOnTerminal, WaitKeyEndsWhenTheTerminalHangsUp) {
     terminal.closeMaster();
     EXPECT_THROW(keyboard.waitKey(), InputEnded);
+}
+
+// The deadline is on the keyboard's timeline, here far from the steady clock's origin: a
+// keyboard that read a clock of its own would end the wait at once or not for days.
+TEST_F(TerminalKeyboardOnTerminal, WaitsForADeadlineOnItsTimeline) {
+    timeline.advanceTo(std::chrono::hours(24 * 1000));
+    const Instant deadline = timeline.now() + 20ms;
+    EXPECT_EQ(keyboard.waitKeyUntil(deadline), "");
+    EXPECT_EQ(timeline.now(), deadline);
+    terminal.type("k");
+    EXPECT_EQ(keyboard.waitKeyUntil(deadline + 10s), chr('k'));
+    EXPECT_EQ(timeline.now(), deadline) << "a key waiting ends the wait at once";
 }
 
 // Right after a stop the terminal may for a moment still be in the shell's modes, where a read

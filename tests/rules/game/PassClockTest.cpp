@@ -9,19 +9,21 @@
 #include "core/Keys.hpp"
 #include "core/RandomGenerator.hpp"
 #include "errors/ErrorTrap.hpp"
+#include "fakes/BoundedPace.hpp"
 #include "fakes/FakeClock.hpp"
 #include "fakes/FakeTimeline.hpp"
+#include "fakes/GameRig.hpp"
 #include "fakes/MemoryRecordStore.hpp"
 #include "fakes/RecordingSpeaker.hpp"
 #include "fakes/ScriptedKeyboard.hpp"
 #include "fakes/TimedKeyboard.hpp"
-#include "game/CalibrationClock.hpp"
 #include "game/GameServices.hpp"
 #include "game/GameState.hpp"
-#include "game/PassClock.hpp"
-#include "game/PassLengths.hpp"
 #include "game/PlayOver.hpp"
 #include "game/StartGame.hpp"
+#include "pace/CalibrationClock.hpp"
+#include "pace/PassClock.hpp"
+#include "pace/PassLengths.hpp"
 #include "screen/Display.hpp"
 #include "screen/Screen.hpp"
 
@@ -79,6 +81,10 @@ Outcome playOneGame(Keyboard& keyboard, Clock& calibrationClock, PassPace& pace)
     RandomGenerator random;
     fakes::MemoryRecordStore records;
     ErrorTrap trap;
+    Outcome outcome;
+    // A whole game at a count of 20,000 makes tens of thousands of passes.
+    fakes::BoundedPace bounded([&outcome] { return fakes::describeState(outcome.state); }, pace,
+                               1'000'000);
     GameServices services{.screen = screen,
                           .keyboard = keyboard,
                           .speaker = speaker,
@@ -87,8 +93,7 @@ Outcome playOneGame(Keyboard& keyboard, Clock& calibrationClock, PassPace& pace)
                           .records = records,
                           .trap = trap,
                           .calibrationClock = calibrationClock,
-                          .pace = pace};
-    Outcome outcome;
+                          .pace = bounded};
     try {
         startGame(services, outcome.state);
     } catch (const PlayOver&) {

@@ -1,8 +1,8 @@
-#include "game/CalibrationClock.hpp"
+#include "pace/CalibrationClock.hpp"
 
 #include <algorithm>
 
-#include "game/PassLengths.hpp"
+#include "pace/PassLengths.hpp"
 
 namespace zep {
 
@@ -41,13 +41,13 @@ Single CalibrationClock::secondsSinceMidnight() {
         // The second is counted from the tick that began the start's reading, so that the count
         // is the same whenever within a hundredth the calibration begins.
         passed_ = timeline_.now();
-        start_ = tickBefore(passed_);
-        return timeline_.secondsSinceMidnightAt(start_);
+        schedule_ = PassSchedule(tickBefore(passed_), PassLengths::kCalibrationPass);
+        return timeline_.secondsSinceMidnightAt(schedule_.start());
     }
     // Reading 1 is calibration pass 1's, due at the start.
-    const Instant due = start_ + (readings_ - 2) * Instant(PassLengths::kCalibrationPass);
+    const Instant due = schedule_.due(readings_ - 1);
     if (due > passed_) {
-        const Instant wake = std::max(due + kLaterWait, start_ + kFirstWait);
+        const Instant wake = std::max(due + kLaterWait, schedule_.start() + kFirstWait);
         timeline_.sleepUntil(wake);
         passed_ = timeline_.now();
     }

@@ -4,9 +4,9 @@
 #include <ostream>
 
 #include "fakes/FakeTimeline.hpp"
-#include "game/CalibrationClock.hpp"
 #include "game/GameState.hpp"
 #include "game/StartGame.hpp"
+#include "pace/CalibrationClock.hpp"
 
 namespace zep {
 namespace {

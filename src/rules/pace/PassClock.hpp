@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/Keyboard.hpp"
 #include "core/Timeline.hpp"
-#include "game/CalibrationClock.hpp"
-#include "game/PassKeyboard.hpp"
-#include "game/PassPace.hpp"
+#include "pace/CalibrationClock.hpp"
+#include "pace/PassPace.hpp"
+#include "pace/PlayKeyboard.hpp"
 
 namespace zep {
 
@@ -17,16 +19,20 @@ public:
 
     void startCalibration() override { calibrationClock_.restart(); }
     void startPlay() override { keyboard_.startPlay(); }
+    void endPlay() noexcept override { keyboard_.endPlay(); }
+    void hold() noexcept override { keyboard_.hold(); }
+    void resume() noexcept override { keyboard_.resume(); }
     void innerPassesBeforeStep(std::int64_t count) override {
         keyboard_.innerPassesBeforeStep(count);
     }
+    void awaitInnerPass(std::int64_t n) override { keyboard_.awaitInnerPass(n); }
 
     [[nodiscard]] CalibrationClock& calibrationClock() noexcept { return calibrationClock_; }
-    [[nodiscard]] PassKeyboard& keyboard() noexcept { return keyboard_; }
+    [[nodiscard]] PlayKeyboard& keyboard() noexcept { return keyboard_; }
 
 private:
     CalibrationClock calibrationClock_;
-    PassKeyboard keyboard_;
+    PlayKeyboard keyboard_;
 };
 
 }  // namespace zep

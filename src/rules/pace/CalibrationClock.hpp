@@ -4,6 +4,7 @@
 
 #include "core/Clock.hpp"
 #include "core/Timeline.hpp"
+#include "pace/PassSchedule.hpp"
 
 namespace zep {
 
@@ -25,7 +26,7 @@ private:
 
     Timeline& timeline_;
     std::int64_t readings_ = 0;
-    Instant start_{};
+    PassSchedule schedule_;
     // Every instant up to here has passed: its reading can be given without a wait.
     Instant passed_{};
 };

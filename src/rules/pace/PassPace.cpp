@@ -1,4 +1,4 @@
-#include "game/PassPace.hpp"
+#include "pace/PassPace.hpp"
 
 namespace zep {
 
@@ -8,7 +8,11 @@ class NoPace final : public PassPace {
 public:
     void startCalibration() override {}
     void startPlay() override {}
+    void endPlay() noexcept override {}
+    void hold() noexcept override {}
+    void resume() noexcept override {}
     void innerPassesBeforeStep(std::int64_t /*count*/) override {}
+    void awaitInnerPass(std::int64_t /*n*/) override {}
 };
 
 }  // namespace
