@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/Timeline.hpp"
 #include "system/SystemClock.hpp"
 
@@ -14,7 +17,14 @@ public:
     Single secondsSinceMidnightAt(Instant instant) override;
 
 private:
+    // Nanoseconds the real-time clock is ahead of the monotonic one.
+    std::int64_t realTimeLead();
+
     SystemClock clock_;
+    // The lead that readings are taken along, so that an instant reads the same each time it is
+    // asked: a lead read afresh moves with any delay between its two clock readings.
+    std::atomic<std::int64_t> lead_{0};
+    std::atomic<bool> leadKnown_{false};
 };
 
 // The one the program shares among its users.

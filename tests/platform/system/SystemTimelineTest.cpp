@@ -100,5 +100,26 @@ TEST(SystemTimeline, TheTimeOfDayAtAnInstantIsTheClocksReadingThen) {
     }
 }
 
+// The calibration finds the first instant of a hundredth and reads there again; a reading taken
+// along a lead read afresh each time came out a hundredth early whenever the two clock readings
+// behind it were split, and the count of the second ended at once. One instant reads the same
+// however often it is asked, the nanosecond after a hundredth began included.
+TEST(SystemTimeline, AnInstantReadsTheSameEveryTimeEvenAsItsHundredthBegins) {
+    const OwnZone zone;
+    SystemTimeline timeline;
+    Instant at = timeline.now();
+    const Single reading = timeline.secondsSinceMidnightAt(at);
+    Instant before = at - milliseconds(10);
+    ASSERT_NE(timeline.secondsSinceMidnightAt(before), reading);
+    while (at - before > Instant(1)) {
+        const Instant middle = before + (at - before) / 2;
+        (timeline.secondsSinceMidnightAt(middle) == reading ? at : before) = middle;
+    }
+    for (int i = 0; i < 100'000; ++i) {
+        ASSERT_EQ(timeline.secondsSinceMidnightAt(at), reading) << "read " << i + 1 << " times";
+        ASSERT_NE(timeline.secondsSinceMidnightAt(before), reading) << "read " << i + 1 << " times";
+    }
+}
+
 }  // namespace
 }  // namespace zep
