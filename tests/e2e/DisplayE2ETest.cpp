@@ -213,44 +213,57 @@ int capturedColumns(const CapturedScreen& screen, int row) {
     }));
 }
 
-// Whether `shown` holds the field of `reference` (the program's 80x25 window) in its
-// middle, framed where the frame fits, and blanks in the terminal's own colours around it. A
-// blank shows only its background, so its foreground is not compared, and a blank the capture
-// left out has no colours to compare.
+// What a window of the given size shows at a cell: the field of `reference` (the program's
+// 80x25 window) in its middle, framed where the frame fits, and blanks in the terminal's own
+// colours around it.
+CapturedCell expectedCell(const CapturedScreen& reference, int columns, int rows, int row,
+                          int column) {
+    const int top = (rows - 25) / 2;
+    const int left = (columns - 80) / 2;
+    const int bottom = top + 26;
+    const int right = left + 81;
+    const bool framed = columns >= 82 && rows >= 27;
+    if (row > top && row < bottom && column > left && column < right) {
+        return reference.at(row - top, column - left);
+    }
+    CapturedCell cell;
+    if (!framed) return cell;
+    const bool rule = (row == top || row == bottom) && column >= left && column <= right;
+    const bool side = (column == left || column == right) && row > top && row < bottom;
+    if (rule && column == left) {
+        cell.glyph = row == top ? "┌" : "└";
+    } else if (rule && column == right) {
+        cell.glyph = row == top ? "┐" : "┘";
+    } else if (rule) {
+        cell.glyph = "─";
+    } else if (side) {
+        cell.glyph = "│";
+    }
+    return cell;
+}
+
+// Whether `shown` is the window `expectedCell` describes. A blank shows only its background,
+// so its foreground is not compared, and a blank the capture left out has no colours to compare.
 ::testing::AssertionResult showsFramedField(const CapturedScreen& shown,
                                             const CapturedScreen& reference, int columns,
                                             int rows) {
-    const int top = (rows - 25) / 2;
-    const int left = (columns - 80) / 2;
-    const bool framed = columns >= 82 && rows >= 27;
     for (int row = 1; row <= rows; ++row) {
+        const int captured = capturedColumns(shown, row);
         for (int column = 1; column <= columns; ++column) {
             const CapturedCell& cell = shown.at(row, column);
-            const bool inField =
-                row > top && row <= top + 25 && column > left && column <= left + 80;
-            CapturedCell expected;  // a blank in the default colours
-            if (inField) {
-                expected = reference.at(row - top, column - left);
-            } else if (framed && (row == top || row == top + 26) && column >= left &&
-                       column <= left + 81) {
-                expected.glyph = column == left        ? (row == top ? "┌" : "└")
-                                 : column == left + 81 ? (row == top ? "┐" : "┘")
-                                                       : "─";
-            } else if (framed && (column == left || column == left + 81) && row > top &&
-                       row < top + 26) {
-                expected.glyph = "│";
-            }
+            const CapturedCell expected = expectedCell(reference, columns, rows, row, column);
             const bool blank = expected.glyph == " ";
-            if (blank && column > capturedColumns(shown, row)) continue;
-            if (cell.glyph != expected.glyph || cell.background != expected.background ||
-                (!blank &&
-                 (cell.foreground != expected.foreground || cell.blink != expected.blink))) {
-                return ::testing::AssertionFailure()
-                       << "cell " << row << "," << column << " shows '" << cell.glyph << "' "
-                       << cell.foreground << "/" << cell.background << ", not '" << expected.glyph
-                       << "' " << expected.foreground << "/" << expected.background << "\n"
-                       << shown.text();
+            if (blank && column > captured) continue;
+            if (cell.glyph == expected.glyph && cell.background == expected.background &&
+                (blank ||
+                 (cell.foreground == expected.foreground && cell.blink == expected.blink))) {
+                continue;
             }
+            return ::testing::AssertionFailure()
+                   << "cell " << row << "," << column << " shows '" << cell.glyph << "' "
+                   << cell.foreground << "/" << cell.background << ", not '" << expected.glyph
+                   << "' " << expected.foreground << "/" << expected.background << "\n"
+                   << shown.text();
         }
     }
     return ::testing::AssertionSuccess();

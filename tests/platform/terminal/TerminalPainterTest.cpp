@@ -63,9 +63,9 @@ TerminalCapabilities capabilitiesErasing(Erasing erasing) {
 class PaintingDisplay : public Display {
 public:
     explicit PaintingDisplay(int rows = kScreenRows,
-                             TerminalCapabilities capabilities = xtermErasing(false),
+                             const TerminalCapabilities& capabilities = xtermErasing(false),
                              GlyphSet glyphs = GlyphSet::Unicode, int columns = kScreenColumns)
-        : painter(std::move(capabilities), glyphs),
+        : painter(capabilities, glyphs),
           terminal(rows, columns),
           layout(layoutOfWindow(columns, rows)) {
         terminal.feed("\x1b[?25l\x1b[?7l");
