@@ -1,13 +1,16 @@
 // What one moved glyph costs the terminal display: the bytes it sends and the time of a
 // present. The game erases a glyph with moveCursor(old) + writeLine(" ") and draws it with
-// moveCursor(new) + writeLine(glyph), on an otherwise unchanged screen. Also what a whole
-// frame of a sparse playfield costs with and without the terminal's erase in the background.
+// moveCursor(new) + writeLine(glyph), on an otherwise unchanged screen. Also, per window size,
+// what the first screen, a repaint and a move cost in a terminal that erases in the background
+// and in one that does not.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "screen/Display.hpp"
 #include "screen/Screen.hpp"
@@ -169,25 +172,66 @@ void drawSparsePlayfield(zep::Screen& screen) {
     screen.writeLine("\x01");
 }
 
-// A redraw of the whole playfield after a resize, for a terminal named by the argument index.
-void BM_RepaintPlayfield(benchmark::State& state) {
-    const char* term = state.range(0) == 0 ? "xterm-256color" : "tmux-256color";
+// The title's banner, the game's first screen (a colour of 1 to 5; the bytes do not depend on
+// which).
+void drawBanner(zep::Screen& screen) {
+    const zep::Screen::Batch batch(screen);
+    screen.setColour(7);
+    screen.clear();
+    screen.setColour(2);
+    for (const char* line : {"                                _________________",
+                             "                                | ZEP verze 4.0 |",
+                             "                                |by   Nightjar  |",
+                             "                                -----------------"}) {
+        screen.writeLine(line);
+    }
+}
+
+// One row per window size (the arguments: columns, rows) and terminal (the third: 0 for
+// xterm-256color, whose entry erases in the background, 1 for tmux-256color, whose does not):
+// the bytes of the first screen (the banner, on a window whose content is unknown; without the
+// session's own mode sequences), of a repaint of the playfield (as after a resize, Ctrl+L or a
+// return from a stop) and of one step of the player. The time is that of a repaint.
+void BM_FramesInAWindow(benchmark::State& state) {
+    const char* term = state.range(2) == 0 ? "xterm-256color" : "tmux-256color";
     state.SetLabel(term);
     CountingDisplay display;
     display.painter = zep::TerminalPainter(zep::capabilitiesFrom(zep::lookUpTerminfo(term), term),
                                            zep::GlyphSet::Unicode);
+    display.painter.setLayout(
+        zep::layoutOfWindow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     zep::Screen screen(&display);
+    drawBanner(screen);
+    const std::size_t firstScreen = display.bytes;
     drawSparsePlayfield(screen);
-    std::size_t frames = 0;
-    display.bytes = 0;
+    std::size_t repaints = 0;
+    const std::size_t beforeRepaints = display.bytes;
     while (state.KeepRunning()) {
         display.painter.invalidate();
         display.present(screen);
-        ++frames;
+        ++repaints;
     }
-    state.counters["bytes_per_repaint"] =
-        static_cast<double>(display.bytes) / static_cast<double>(frames);
+    const std::size_t repaintBytes = display.bytes - beforeRepaints;
+    // The player's steps back and forth, after a first that finds the cursor elsewhere.
+    std::size_t drawBytes = 0;
+    int column = 40;
+    int direction = 1;
+    stepPlayer(screen, column, direction, drawBytes, display.bytes);
+    constexpr int kSteps = 10;
+    const std::size_t beforeMoves = display.bytes;
+    for (int step = 0; step < kSteps; ++step)
+        stepPlayer(screen, column, direction, drawBytes, display.bytes);
+    state.counters["first_screen"] = static_cast<double>(firstScreen);
+    state.counters["repaint"] =
+        static_cast<double>(repaintBytes) / static_cast<double>(std::max<std::size_t>(repaints, 1));
+    state.counters["move"] = static_cast<double>(display.bytes - beforeMoves) / kSteps;
 }
-BENCHMARK(BM_RepaintPlayfield)->Arg(0)->Arg(1);
+BENCHMARK(BM_FramesInAWindow)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    for (const auto& [columns, rows] :
+         {std::pair{80, 25}, {81, 26}, {120, 40}, {200, 60}, {300, 100}}) {
+        for (const int term : {0, 1})
+            benchmark->Args({columns, rows, term});
+    }
+});
 
 }  // namespace

@@ -178,5 +178,128 @@ TEST_F(DisplayE2E, TooSmallTerminalShowsAMessageUntilEnlarged) {
     EXPECT_EQ(tmux_->waitForExit(), 0);
 }
 
+// A window larger than the field, in a terminal whose entry erases in the background colour
+// (xterm, the Linux console: the field's rows are erased) or does not (tmux, screen: they are
+// painted), the field reaching the window's right edge or not, framed or not.
+struct WindowCase {
+    const char* name;
+    const char* term;
+    int columns;
+    int rows;
+    friend void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DisplayE2EWindow : public ::testing::TestWithParam<WindowCase> {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    [[nodiscard]] static std::unique_ptr<TmuxSession> startDemo(const char* term, int columns,
+                                                                int rows) {
+        TmuxOptions options;
+        options.command = std::string("TERM=") + term + " " + demoPath();
+        options.columns = columns;
+        options.rows = rows;
+        return std::make_unique<TmuxSession>(options);
+    }
+};
+
+// How many cells of a row the capture holds: tmux leaves out the erased blanks at its end.
+int capturedColumns(const CapturedScreen& screen, int row) {
+    const std::string text = screen.rowText(row);
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// What a window of the given size shows at a cell: the field of `reference` (the program's
+// 80x25 window) in its middle, framed where the frame fits, and blanks in the terminal's own
+// colours around it.
+CapturedCell expectedCell(const CapturedScreen& reference, int columns, int rows, int row,
+                          int column) {
+    const int top = (rows - 25) / 2;
+    const int left = (columns - 80) / 2;
+    const int bottom = top + 26;
+    const int right = left + 81;
+    const bool framed = columns >= 82 && rows >= 27;
+    if (row > top && row < bottom && column > left && column < right) {
+        return reference.at(row - top, column - left);
+    }
+    CapturedCell cell;
+    if (!framed) return cell;
+    const bool rule = (row == top || row == bottom) && column >= left && column <= right;
+    const bool side = (column == left || column == right) && row > top && row < bottom;
+    if (rule && column == left) {
+        cell.glyph = row == top ? "┌" : "└";
+    } else if (rule && column == right) {
+        cell.glyph = row == top ? "┐" : "┘";
+    } else if (rule) {
+        cell.glyph = "─";
+    } else if (side) {
+        cell.glyph = "│";
+    }
+    return cell;
+}
+
+// Whether `shown` is the window `expectedCell` describes. A blank shows only its background,
+// so its foreground is not compared, and a blank the capture left out has no colours to compare.
+::testing::AssertionResult showsFramedField(const CapturedScreen& shown,
+                                            const CapturedScreen& reference, int columns,
+                                            int rows) {
+    for (int row = 1; row <= rows; ++row) {
+        const int captured = capturedColumns(shown, row);
+        for (int column = 1; column <= columns; ++column) {
+            const CapturedCell& cell = shown.at(row, column);
+            const CapturedCell expected = expectedCell(reference, columns, rows, row, column);
+            const bool blank = expected.glyph == " ";
+            if (blank && column > captured) continue;
+            if (cell.glyph == expected.glyph && cell.background == expected.background &&
+                (blank ||
+                 (cell.foreground == expected.foreground && cell.blink == expected.blink))) {
+                continue;
+            }
+            return ::testing::AssertionFailure()
+                   << "cell " << row << "," << column << " shows '" << cell.glyph << "' "
+                   << cell.foreground << "/" << cell.background << ", not '" << expected.glyph
+                   << "' " << expected.foreground << "/" << expected.background << "\n"
+                   << shown.text();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The first screen in the larger window, and the repaint after a resize to it from 80x25. The
+// reference is the 80x25 window of a terminal that has every cell painted: tmux captures no
+// erased blank past a line's last written cell, and reads it as one in its default colours.
+TEST_P(DisplayE2EWindow, ShowsTheFieldAsAt80x25FramedInTheMiddleOfABlankWindow) {
+    const WindowCase& c = GetParam();
+    const auto painted = startDemo("tmux-256color", 80, 25);
+    ASSERT_TRUE(painted->waitForText("press q to quit")) << painted->capture().text();
+    const CapturedScreen reference = painted->capture();
+    const auto small = startDemo(c.term, 80, 25);
+    ASSERT_TRUE(small->waitForText("press q to quit")) << small->capture().text();
+    const auto large = startDemo(c.term, c.columns, c.rows);
+    ASSERT_TRUE(large->waitForText("press q to quit")) << large->capture().text();
+    EXPECT_TRUE(large->waitFor([&](const CapturedScreen& screen) {
+        return static_cast<bool>(showsFramedField(screen, reference, c.columns, c.rows));
+    })) << showsFramedField(large->capture(), reference, c.columns, c.rows).message();
+
+    small->resize(c.columns, c.rows);
+    EXPECT_TRUE(small->waitFor([&](const CapturedScreen& screen) {
+        return static_cast<bool>(showsFramedField(screen, reference, c.columns, c.rows));
+    })) << showsFramedField(small->capture(), reference, c.columns, c.rows).message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DisplayE2EWindow,
+                         ::testing::Values(WindowCase{"Tmux120x40", "tmux-256color", 120, 40},
+                                           WindowCase{"Xterm120x40", "xterm-256color", 120, 40},
+                                           WindowCase{"Screen120x40", "screen", 120, 40},
+                                           WindowCase{"Linux120x40", "linux", 120, 40},
+                                           WindowCase{"Xterm82x27", "xterm-256color", 82, 27},
+                                           WindowCase{"Linux81x26", "linux", 81, 26},
+                                           WindowCase{"Xterm80x30", "xterm-256color", 80, 30}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace zep::e2e

@@ -10,7 +10,9 @@ namespace zep::fakes {
 // A small terminal that interprets what the display sends, so that tests can compare the
 // picture a terminal would show with the screen model. It knows only the sequences the display
 // is meant to use, behaves as a terminal with autowrap off, and records anything else
-// (unknown sequences, stray control bytes, a line feed on the last row) as a problem.
+// (unknown sequences, stray control bytes, a line feed on the last row) as a problem. Its
+// erases fill with the current background (terminfo's bce), or with the default colours as a
+// terminal without bce may do.
 class MiniTerminal {
 public:
     struct Cell {
@@ -30,6 +32,9 @@ public:
         for (char c : bytes)
             take(static_cast<unsigned char>(c));
     }
+
+    // Erases fill with the terminal's default colours, whatever the current ones.
+    void eraseInDefaultColours() noexcept { eraseInDefault_ = true; }
 
     [[nodiscard]] const Cell& at(int row, int column) const { return cells_[indexOf(row, column)]; }
     [[nodiscard]] int rows() const noexcept { return rows_; }
@@ -65,6 +70,7 @@ private:
             if (glyph_.size() == glyphLength_) putGlyph();
         } else {
             if (!glyph_.empty()) problem("cut UTF-8 sequence");
+            if (c < 0x20 && c != 0x1B) lastGlyph_.clear();
             if (c == 0x1B) {
                 // Appended to the empty sequence: assigning a literal here sets off a false
                 // -Wrestrict of GCC 12 wherever this is inlined.
@@ -79,7 +85,11 @@ private:
 
     void continueSequence(unsigned char c) {
         sequence_ += static_cast<char>(c);
-        if (sequence_.size() == 2 && c != '[') {
+        if (sequence_.size() == 2 && (c == 'D' || c == 'M')) {
+            sequence_.clear();
+            lastGlyph_.clear();
+            index(c == 'D' ? 1 : -1);
+        } else if (sequence_.size() == 2 && c != '[') {
             problem("unknown escape");
         } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
             runCsi();
@@ -103,6 +113,23 @@ private:
         }
     }
 
+    // IND and RI: a row down or up in the same column; past the window's edge they scroll.
+    void index(int rows) {
+        if (row_ + rows < 1 || row_ + rows > rows_) problem("index scrolls");
+        row_ = std::clamp(row_ + rows, 1, rows_);
+    }
+
+    [[nodiscard]] Cell blank() const {
+        return eraseInDefault_
+                   ? Cell{" ", 39, 49, false, false, false, false}
+                   : Cell{" ", pen_.foreground, pen_.background, false, false, false, false};
+    }
+
+    void erase(int row, int first, int last) {
+        for (int column = first; column <= std::min(last, columns_); ++column)
+            cells_[indexOf(row, column)] = blank();
+    }
+
     void startGlyph(unsigned char c) {
         glyph_ = std::string(1, static_cast<char>(c));
         glyphLength_ = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
@@ -119,6 +146,7 @@ private:
         Cell& cell = cells_[indexOf(row_, column_)];
         cell = pen_;
         cell.glyph = glyph_;
+        lastGlyph_ = glyph_;
         glyph_.clear();
         ++glyphsWritten_;
         if (column_ < columns_) {
@@ -144,6 +172,7 @@ private:
         const std::string body = sequence_.substr(2, sequence_.size() - 3);
         const char final = sequence_.back();
         sequence_.clear();
+        if (final != 'b') lastGlyph_.clear();
         const bool privateMode = !body.empty() && body[0] == '?';
         const std::vector<int> n = numbers(privateMode ? body.substr(1) : body);
         if (privateMode && (final == 'h' || final == 'l')) {
@@ -155,11 +184,28 @@ private:
             problem("unknown private sequence " + body + final);
         } else if (final == 'J' && n[0] == 2) {
             for (auto& cell : cells_)
-                cell = Cell{" ", pen_.foreground, pen_.background, false, false, false, false};
+                cell = blank();
+        } else if (final == 'K' && n[0] == 0) {
+            erase(row_, column_, columns_);
+        } else if (final == 'X') {
+            erase(row_, column_, column_ + std::max(n[0], 1) - 1);
+        } else if (final == 'b') {
+            repeat(std::max(n[0], 1));
         } else if (final == 'm') {
             applySgr(n);
         } else if (!moveCursor(final, n)) {
             problem("unknown sequence " + body + final);
+        }
+    }
+
+    // REP: the glyph just written, again; anything but a glyph in between leaves none to repeat.
+    // Terminfo's REP is for a glyph of one byte: tmux ignores it after a longer one.
+    void repeat(int count) {
+        if (lastGlyph_.empty()) problem("nothing to repeat");
+        if (lastGlyph_.size() > 1) problem("repeat of a glyph of more than one byte");
+        for (int i = 0; i < count && !lastGlyph_.empty(); ++i) {
+            glyph_ = lastGlyph_;
+            putGlyph();
         }
     }
 
@@ -230,6 +276,8 @@ private:
     int glyphsWritten_ = 0;
     std::string sequence_;
     std::string glyph_;
+    std::string lastGlyph_;
+    bool eraseInDefault_ = false;
     std::size_t glyphLength_ = 0;
     std::vector<std::string> problems_;
 };

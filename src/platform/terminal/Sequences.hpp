@@ -38,6 +38,16 @@ inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 // ED 2: the whole screen erased, in the current background colour where the terminal has bce.
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
+// EL: the cursor's row erased from the cursor to the window's edge; the cursor stays.
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+// IND and RI: the cursor one row down, or up, in its column (they scroll only at the window's
+// bottom or top row, which the moves that use them never leave).
+inline constexpr std::string_view kIndex =
+    "\x1b"
+    "D";
+inline constexpr std::string_view kReverseIndex =
+    "\x1b"
+    "M";
 // DECRQSS for DECSCUSR: asks the terminal for its cursor style (the answer is a DCS string).
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 // DA1: asks for the primary device attributes. Practically every terminal and multiplexer
@@ -62,6 +72,10 @@ inline constexpr char kCursorRight = 'C';
 inline constexpr char kCursorLeft = 'D';
 inline constexpr char kCursorToColumn = 'G';
 inline constexpr char kCursorPosition = 'H';
+// ECH erases n cells from the cursor on, which stays where it is; REP writes the glyph just
+// written n times more.
+inline constexpr char kEraseCharacters = 'X';
+inline constexpr char kRepeatGlyph = 'b';
 
 // CSI n <final>.
 template <class Text>

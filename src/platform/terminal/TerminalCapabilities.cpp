@@ -166,6 +166,8 @@ TerminalCapabilities capabilitiesFrom(const std::optional<TerminfoEntry>& entry,
         return capabilities;
     }
     capabilities.erasesInBackground = entry->backColourErase;
+    capabilities.erasesCharacters = entry->eraseCharacters;
+    capabilities.repeatsGlyphs = entry->repeatCharacter;
     if (entry->underlineStyle && entry->blockStyle) {
         // The shapes are DECSCUSR's when Ss is: only then does the terminal answer DECRQSS.
         const bool decscusr = *entry->underlineStyle == kDecscusrUnderline;
@@ -199,6 +201,9 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     TerminfoEntry entry;
     entry.backColourErase =
         tigetflag(const_cast<char*>("bce")) > 0;  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    // Other forms of these two would need their strings filled in; no common entry has one.
+    entry.eraseCharacters = stringCapability("ech") == "\x1b[%p1%dX";
+    entry.repeatCharacter = stringCapability("rep") == "%p1%c\x1b[%p2%{1}%-%db";
     if (const auto style = stringCapability("Ss")) {
         entry.underlineStyle = filledWithNumber(*style, 3);
         entry.blockStyle = filledWithNumber(*style, 1);

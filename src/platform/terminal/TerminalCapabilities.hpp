@@ -30,6 +30,11 @@ struct TerminalCapabilities {
     // The erase sequences fill with the current background colour (terminfo "bce"), so that a
     // whole frame can be erased in the game's background instead of written blank by blank.
     bool erasesInBackground = false;
+    // ECH erases a run of cells in a row (terminfo "ech"), so that the field's rows can be
+    // erased beside the window's own colours; REP repeats the one-byte glyph just written
+    // ("rep"), so that a run of it is sent once.
+    bool erasesCharacters = false;
+    bool repeatsGlyphs = false;
     CursorShapes cursor;
     // Enter and leave the alternate screen (terminfo "smcup" and "rmcup"); empty where the
     // terminal has none, and the game then draws on the shell's screen.
@@ -46,6 +51,9 @@ inline constexpr std::size_t kLongestScreenSequence = 63;
 // The facts of one terminfo entry that the capabilities are made from.
 struct TerminfoEntry {
     bool backColourErase = false;
+    // "ech" and "rep" are there, in the ECMA-48 form the program sends
+    bool eraseCharacters = false;
+    bool repeatCharacter = false;
     // "Ss" filled in for a blinking underline (3) and a blinking block (1)
     std::optional<std::string> underlineStyle;
     std::optional<std::string> blockStyle;

@@ -13,7 +13,7 @@ bool TerminalDisplay::fitsGame(TerminalSize size) noexcept {
 }
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, GlyphSet glyphs)
-    : session_(session), painter_(session.capabilities(), glyphs), glyphs_(glyphs) {
+    : session_(session), painter_(session.capabilities(), glyphs) {
     adoptSize();
 }
 
@@ -21,15 +21,11 @@ void TerminalDisplay::present(const Screen& screen) {
     last_ = &screen;
     if (TerminalSession::takeResize()) adoptSize();
     if (!fitsGame(size_)) waitUntilLargeEnough();
-    if (backdropFirst_) {
-        // The shell's text and the message around the field go; the frame shows its edge.
-        send(windowBackdrop(layout_, glyphs_));
-    } else if (clearFirst_ && !painter_.erasesWholeFrames()) {
-        // Whatever the message left behind goes (a painter that erases whole frames does that
-        // itself).
+    if (clearFirst_ && !painter_.clearsWindow()) {
+        // Whatever the message left behind goes (a painter that clears the window does that
+        // itself, and frames the field in a larger one).
         send(sequences::kClearScreen.view());
     }
-    backdropFirst_ = false;
     clearFirst_ = false;
     send(painter_.paint(screen));
     if (!shapeNoted_ && painter_.hasSetCursorShape()) {
@@ -61,7 +57,6 @@ void TerminalDisplay::adoptSize() {
     size_ = session_.size();
     layout_ = layoutOfWindow(size_.columns, size_.rows);
     painter_.setLayout(layout_);
-    backdropFirst_ = !layout_.fillsWindow;
 }
 
 // Shows the message and waits for resizes until the game fits again. Keys typed meanwhile

@@ -38,13 +38,11 @@ private:
 
     TerminalSession& session_;
     TerminalPainter painter_;
-    GlyphSet glyphs_;
     TerminalSize size_;
     FieldLayout layout_;
     const Screen* last_ = nullptr;
-    bool clearFirst_ = false;     // the too-small message is still on the window
-    bool backdropFirst_ = false;  // the window around the field is to be cleared and framed
-    bool shapeNoted_ = false;     // the session knows that the cursor's shape was set
+    bool clearFirst_ = false;  // the too-small message is still on the window
+    bool shapeNoted_ = false;  // the session knows that the cursor's shape was set
 };
 
 }  // namespace zep

@@ -68,6 +68,8 @@ int commonBlankBackground(const Screen& screen, int rows) noexcept {
 
 // Below this many changed cells a frame is drawn cell by cell, erasing never pays.
 constexpr int kEraseThreshold = 16;
+// What erasing one of the field's rows costs, a row down included: as many cells as bytes.
+constexpr int kRowEraseCost = 7;
 
 }  // namespace
 
@@ -91,6 +93,7 @@ void TerminalPainter::invalidate() noexcept {
     attribute_ = -1;
     cursorVisible_ = -1;
     shapeKnown_ = false;
+    backdropDue_ = !layout_.fillsWindow;
 }
 
 void TerminalPainter::setLayout(const FieldLayout& layout) noexcept {
@@ -102,7 +105,8 @@ void TerminalPainter::setLayout(const FieldLayout& layout) noexcept {
 std::string_view TerminalPainter::paint(const Screen& screen) {
     out_.clear();
     if (!markStays(screen)) unmarkCursorCell();
-    if (erasesWholeFrames() && erasingPays(screen)) eraseAll(screen);
+    if (backdropDue_) paintBackdrop();
+    if (erasesField() && erasingPays(screen)) eraseAll(screen);
     for (int row = 1; row <= layout_.visibleRows; ++row)
         paintRow(screen, row);
     frontKnown_ = true;
@@ -128,7 +132,17 @@ bool TerminalPainter::erasingPays(const Screen& screen) const {
         for (const Cell& cell : screen.row(row))
             ink += isBlank(cell) && cell.background() == background ? 0 : 1;
     }
-    return ink + kEraseThreshold < changed;
+    const int cost =
+        kEraseThreshold + (layout_.fillsWindow ? 0 : kRowEraseCost * layout_.visibleRows);
+    return ink + cost < changed;
+}
+
+// Clears the window around the field and frames it; the frame's dim attribute is no cell's.
+void TerminalPainter::paintBackdrop() {
+    out_ += windowBackdrop(layout_, glyphs_, capabilities_.repeatsGlyphs);
+    attribute_ = -1;
+    cursor_ = layout_.framed ? Cursor{1, 1} : Cursor{};
+    backdropDue_ = false;
 }
 
 // Erases in the background most of the blank cells have, then counts every cell as a blank.
@@ -139,10 +153,31 @@ void TerminalPainter::eraseAll(const Screen& screen) {
         Cell{.attribute = static_cast<std::uint8_t>(attribute_)}.background() != background) {
         setAttribute(blank.attribute);
     }
-    out_ += sequences::kEraseScreen;
+    if (layout_.fillsWindow) {
+        out_ += sequences::kEraseScreen;
+    } else {
+        eraseFieldRows();
+    }
     for (ScreenRow& row : front_)
         row.fill(blank);
     frontKnown_ = true;
+}
+
+// Down the field's first column, row by row: an erase leaves the cursor where it is.
+void TerminalPainter::eraseFieldRows() {
+    for (int row = 1; row <= layout_.visibleRows; ++row) {
+        if (row > 1 && cursor_.row == row - 1 && cursor_.column == 1) {
+            out_ += sequences::kIndex;
+            cursor_.row = row;
+        } else {
+            moveTo(row, 1);
+        }
+        if (layout_.reachesRightEdge()) {
+            out_ += sequences::kEraseToLineEnd;
+        } else {
+            sequences::appendCsiNumber(out_, kScreenColumns, sequences::kEraseCharacters);
+        }
+    }
 }
 
 void TerminalPainter::paintRow(const Screen& screen, int row) {

@@ -18,11 +18,13 @@ std::string sgrParameters(std::uint8_t attribute);
 // Turns the screen model into the bytes that bring a terminal from what it shows to what the
 // model holds. It keeps a front buffer of the terminal's cells, the terminal's cursor and its
 // current attributes, so that only changed cells are sent and each costs as few bytes as it
-// can. Where the terminal erases in the background colour, a frame that changes most of the
-// screen (the first, a clear, a redraw) erases it in the game's background and then writes only
-// the cells that are not blank; it does so only where the field fills the window, since the
-// erase reaches every cell of it. Every cell and cursor move lands inside the field, wherever
-// the layout puts it in the window. No I/O: the caller writes the bytes.
+// can. In a window larger than the field, a redraw first clears the window around it and
+// frames it. Where the terminal erases in the background colour, a frame that changes most of
+// the field (the first, a clear, a redraw) erases it in the game's background and then writes
+// only the cells that are not blank: the whole window where the field fills it, else row by
+// row, with ECH or with an erase to the line's end where the field reaches the window's right
+// edge. Every cell and cursor move lands inside the field, wherever the layout puts it in the
+// window. No I/O: the caller writes the bytes.
 class TerminalPainter {
 public:
     explicit TerminalPainter(TerminalCapabilities capabilities = {},
@@ -33,9 +35,9 @@ public:
     // Where the field stands in the window and how many of its rows show (24 or 25; fewer rows
     // drop the key-label line). Redraws all at the next paint.
     void setLayout(const FieldLayout& layout) noexcept;
-    // A whole frame erases the terminal (beyond the game's 80x25 too) before it draws.
-    [[nodiscard]] bool erasesWholeFrames() const noexcept {
-        return capabilities_.erasesInBackground && layout_.fillsWindow;
+    // The next paint clears the whole window (beyond the game's 80x25 too) before it draws.
+    [[nodiscard]] bool clearsWindow() const noexcept {
+        return backdropDue_ || (erasesField() && layout_.fillsWindow);
     }
 
     // Whether any frame so far has set the cursor's shape.
@@ -51,8 +53,16 @@ private:
         int column = 0;  // 0: unknown (also after writing the last column)
     };
 
+    // The terminal can erase the field's cells in a background of the game's choice.
+    [[nodiscard]] bool erasesField() const noexcept {
+        return capabilities_.erasesInBackground &&
+               (layout_.fillsWindow || capabilities_.erasesCharacters ||
+                layout_.reachesRightEdge());
+    }
     [[nodiscard]] bool erasingPays(const Screen& screen) const;
+    void paintBackdrop();
     void eraseAll(const Screen& screen);
+    void eraseFieldRows();
     void paintRow(const Screen& screen, int row);
     void bridgeTo(const ScreenRow& front, int row, int column);
     void putCell(int row, int column, const Cell& cell);
@@ -72,6 +82,7 @@ private:
     GlyphSet glyphs_;
     std::array<ScreenRow, kScreenRows> front_{};
     bool frontKnown_ = false;
+    bool backdropDue_ = false;  // the window around the field is to be cleared and framed
     Cursor cursor_;
     int attribute_ = -1;  // -1: unknown
     CursorShape shape_ = CursorShape::Hidden;

@@ -66,22 +66,29 @@ std::string backdropGlyphAt(const FieldLayout& layout, const FrameGlyphs& frame,
 }
 
 // The frame's glyphs at the field's edge, dim, and every other cell a blank in the terminal's
-// own colours, the field's too (the painter draws it next).
+// own colours, the field's too (the painter draws it next); with a frame, the cursor is left on
+// the field's first cell. The rules' runs of one glyph may go out as REP, and the right side
+// may stand in the window's last column (82 columns).
 TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
     struct Case {
         GlyphSet glyphs;
         int columns;
         int rows;
+        bool repeats;
         FrameGlyphs frame;
     };
-    for (const Case& c : {Case{GlyphSet::Unicode, 100, 30, {"┌", "─", "│"}},
-                          Case{GlyphSet::Ascii, 82, 27, {"+", "-", "|"}},
-                          Case{GlyphSet::Unicode, 81, 26, {nullptr, nullptr, nullptr}}}) {
+    for (const Case& c : {Case{GlyphSet::Unicode, 100, 30, false, {"┌", "─", "│"}},
+                          Case{GlyphSet::Unicode, 100, 30, true, {"┌", "─", "│"}},
+                          Case{GlyphSet::Ascii, 82, 27, false, {"+", "-", "|"}},
+                          Case{GlyphSet::Unicode, 82, 27, true, {"┌", "─", "│"}},
+                          Case{GlyphSet::Unicode, 81, 26, true, {nullptr, nullptr, nullptr}}}) {
+        const std::string name = std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                                 (c.repeats ? " repeating" : "");
         const FieldLayout layout = layoutOfWindow(c.columns, c.rows);
         MiniTerminal terminal(c.rows, c.columns);
         terminal.feed("\x1b[?7l\x1b[0;31;44m");
-        terminal.feed(windowBackdrop(layout, c.glyphs));
-        EXPECT_TRUE(terminal.problems().empty()) << terminal.problems()[0];
+        terminal.feed(windowBackdrop(layout, c.glyphs, c.repeats));
+        EXPECT_TRUE(terminal.problems().empty()) << terminal.problems()[0] << " " << name;
         const int top = layout.rowOffset;
         const int bottom = top + kScreenRows + 1;
         const int left = layout.columnOffset;
@@ -91,15 +98,19 @@ TEST(WindowBackdrop, ClearsTheWindowInItsDefaultColoursAndFramesTheField) {
                 const MiniTerminal::Cell& cell = terminal.at(row, column);
                 const std::string expected =
                     backdropGlyphAt(layout, c.frame, row, column, cell.glyph);
-                ASSERT_EQ(cell.glyph, expected) << row << "," << column;
-                ASSERT_EQ(cell.background, 49) << row << "," << column;
-                ASSERT_EQ(cell.dim, expected != " ") << row << "," << column;
+                ASSERT_EQ(cell.glyph, expected) << row << "," << column << " " << name;
+                ASSERT_EQ(cell.background, 49) << row << "," << column << " " << name;
+                ASSERT_EQ(cell.dim, expected != " ") << row << "," << column << " " << name;
             }
         }
         if (layout.framed && c.glyphs == GlyphSet::Unicode) {
-            EXPECT_EQ(terminal.text(bottom, left, left + 2), "└──");
-            EXPECT_EQ(terminal.text(top, right - 1, right), "─┐");
-            EXPECT_EQ(terminal.text(bottom, right, right), "┘");
+            EXPECT_EQ(terminal.text(bottom, left, left + 2), "└──") << name;
+            EXPECT_EQ(terminal.text(top, right - 1, right), "─┐") << name;
+            EXPECT_EQ(terminal.text(bottom, right, right), "┘") << name;
+        }
+        if (layout.framed) {
+            EXPECT_EQ(terminal.cursorRow(), top + 1) << name;
+            EXPECT_EQ(terminal.cursorColumn(), left + 1) << name;
         }
     }
 }

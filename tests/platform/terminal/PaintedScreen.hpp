@@ -25,6 +25,14 @@ inline TerminalCapabilities xtermErasing(bool erasesInBackground) {
     return capabilities;
 }
 
+// An xterm as its entry says: erasing in the background, with ECH and REP.
+inline TerminalCapabilities xtermErasingRuns() {
+    TerminalCapabilities capabilities = xtermErasing(true);
+    capabilities.erasesCharacters = true;
+    capabilities.repeatsGlyphs = true;
+    return capabilities;
+}
+
 // Whether the terminal shows the model's field where the layout puts it, rows 1..visible rows,
 // glyphs and colours alike. A blank shows only its background, so its foreground and blinking
 // are not compared.

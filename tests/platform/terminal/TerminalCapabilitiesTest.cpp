@@ -291,5 +291,23 @@ TEST_F(CraftedTerminfo, EachFamilysKeysAreDecodedAsItsEntryNamesThem) {
     }
 }
 
+// The painter erases a row's run of cells and repeats a glyph only where the entry says the
+// terminal can, in the one form it sends.
+TEST(TerminalCapabilities, TheRunsOfErasedAndRepeatedCellsAreTheEntrysOwn) {
+    struct Case {
+        const char* term;
+        bool erasesCharacters;
+        bool repeatsGlyphs;
+    };
+    for (const Case& c : {Case{"xterm-256color", true, true}, Case{"tmux-256color", false, false},
+                          Case{"screen", false, false}, Case{"linux", true, false}}) {
+        const TerminalCapabilities capabilities = capabilitiesFrom(lookUpTerminfo(c.term), c.term);
+        EXPECT_EQ(capabilities.erasesCharacters, c.erasesCharacters) << c.term;
+        EXPECT_EQ(capabilities.repeatsGlyphs, c.repeatsGlyphs) << c.term;
+    }
+    EXPECT_FALSE(capabilitiesFrom(std::nullopt, "xterm").erasesCharacters);
+    EXPECT_FALSE(capabilitiesFrom(std::nullopt, "xterm").repeatsGlyphs);
+}
+
 }  // namespace
 }  // namespace zep

@@ -51,18 +51,25 @@ bool insideField(const FieldLayout& layout, int row, int column) {
     return ::testing::AssertionSuccess();
 }
 
-// Paints every presentation into a terminal window that starts in the session's modes, with
-// the window around the field cleared and framed as the display does it.
+// How the terminal erases: not in the background (it paints), in it, or in it with ECH too.
+enum class Erasing { None, Whole, Runs };
+
+TerminalCapabilities capabilitiesErasing(Erasing erasing) {
+    return erasing == Erasing::Runs ? painted::xtermErasingRuns()
+                                    : xtermErasing(erasing == Erasing::Whole);
+}
+
+// Paints every presentation into a terminal window that starts in the session's modes.
 class PaintingDisplay : public Display {
 public:
     explicit PaintingDisplay(int rows = kScreenRows,
-                             TerminalCapabilities capabilities = xtermErasing(false),
+                             const TerminalCapabilities& capabilities = xtermErasing(false),
                              GlyphSet glyphs = GlyphSet::Unicode, int columns = kScreenColumns)
-        : painter(std::move(capabilities), glyphs),
+        : painter(capabilities, glyphs),
           terminal(rows, columns),
           layout(layoutOfWindow(columns, rows)) {
         terminal.feed("\x1b[?25l\x1b[?7l");
-        if (!layout.fillsWindow) terminal.feed(windowBackdrop(layout, glyphs));
+        if (!capabilities.erasesInBackground) terminal.eraseInDefaultColours();
         painter.setLayout(layout);
     }
     void present(const Screen& screen) override {
@@ -396,6 +403,48 @@ TEST(PainterWholeFrames, EraseInTheGamesBackgroundAndWriteOnlyTheInk) {
     }
 }
 
+// In a window larger than the field, a terminal that erases in the background has the field's
+// rows erased, with ECH or, where they reach the window's right edge, to the line's end; the
+// frame's 214 glyphs and the ink are all that is written. Any other terminal gets every cell.
+TEST(PainterWholeFrames, InALargerWindowTheFieldsRowsAreErasedWhereTheTerminalCan) {
+    struct Case {
+        Erasing erasing;
+        int columns;
+        int rows;
+        int glyphsOfFirstFrame;
+        const char* rowErase;
+    };
+    const Case cases[] = {
+        {Erasing::Runs, 120, 40, 214 + 14, "\x1b[80X"},
+        {Erasing::Runs, 81, 26, 14, "\x1b[80X"},
+        {Erasing::Whole, 80, 30, 14, "\x1b[K"},
+        {Erasing::Runs, 80, 30, 14, "\x1b[K"},
+        {Erasing::Whole, 120, 40, 214 + 2000, nullptr},
+        {Erasing::None, 120, 40, 214 + 2000, nullptr},
+        {Erasing::None, 80, 30, 2000, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                                 " erasing " + std::to_string(static_cast<int>(c.erasing));
+        PaintingDisplay display(c.rows, capabilitiesErasing(c.erasing), GlyphSet::Unicode,
+                                c.columns);
+        Screen screen(&display);
+        {
+            const Screen::Batch batch(screen);
+            screen.clear();
+            screen.moveCursor(2, 33);
+            screen.write("| ZEP verze |");
+            screen.moveCursor(25, 80);
+            screen.write("\x03");
+        }
+        EXPECT_EQ(display.terminal.glyphsWritten(), c.glyphsOfFirstFrame) << name;
+        if (c.rowErase != nullptr) {
+            EXPECT_NE(display.last.find(c.rowErase), std::string::npos) << name;
+        }
+        EXPECT_TRUE(showsField(display.terminal, screen, display.layout)) << name;
+    }
+}
+
 TEST(PainterWholeFrames, ABlankScreenInAnotherBackgroundIsErasedInThatBackground) {
     PaintingDisplay display(kScreenRows, xtermErasing(true));
     Screen screen(&display);
@@ -409,31 +458,39 @@ TEST(PainterWholeFrames, ABlankScreenInAnotherBackgroundIsErasedInThatBackground
 // Many random operations, each presented: the terminal must stay in step with the model,
 // whatever cursor moves and colour changes the painter chose, erasing or not, wherever the
 // field stands in the window; nothing outside the field is ever touched.
+
 struct RandomCase {
-    bool erasing;
+    Erasing erasing;
     int columns;
     int rows;
     friend void PrintTo(const RandomCase& c, std::ostream* out) {
-        *out << c.columns << "x" << c.rows << (c.erasing ? " erasing" : "");
+        static constexpr std::array<const char*, 3> kNames = {"", " erasing", " erasing runs"};
+        *out << c.columns << "x" << c.rows << kNames[static_cast<std::size_t>(c.erasing)];
     }
 };
 
 class PainterRandomTest : public ::testing::TestWithParam<RandomCase> {
 protected:
-    PaintingDisplay display{GetParam().rows, xtermErasing(GetParam().erasing), GlyphSet::Unicode,
-                            GetParam().columns};
-    MiniTerminal surroundings = display.terminal;
+    PaintingDisplay display{GetParam().rows, capabilitiesErasing(GetParam().erasing),
+                            GlyphSet::Unicode, GetParam().columns};
     Screen screen{&display};
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, PainterRandomTest,
-                         ::testing::Values(RandomCase{false, 80, 25}, RandomCase{true, 80, 25},
-                                           RandomCase{false, 100, 30}, RandomCase{true, 100, 30},
-                                           RandomCase{true, 81, 26}, RandomCase{true, 121, 24},
-                                           RandomCase{false, 120, 40}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PainterRandomTest,
+    ::testing::Values(RandomCase{Erasing::None, 80, 25}, RandomCase{Erasing::Whole, 80, 25},
+                      RandomCase{Erasing::None, 100, 30}, RandomCase{Erasing::Whole, 100, 30},
+                      RandomCase{Erasing::Runs, 100, 30}, RandomCase{Erasing::Whole, 81, 26},
+                      RandomCase{Erasing::Runs, 81, 26}, RandomCase{Erasing::Whole, 80, 30},
+                      RandomCase{Erasing::Whole, 121, 24}, RandomCase{Erasing::None, 120, 40},
+                      RandomCase{Erasing::Runs, 82, 27}));
 
 TEST_P(PainterRandomTest, RandomOperationsKeepTheTerminalInStep) {
     Draws pick(20240611);
+    // The window around the field as the first frame left it, cleared and framed; a redraw
+    // draws it again the same.
+    screen.clear();
+    const MiniTerminal surroundings = display.terminal;
     for (int step = 0; step < 3000; ++step) {
         switch (pick(0, 9)) {
             case 0:
