@@ -1,5 +1,6 @@
 // The desktop entry started as a desktop starts it: its Exec line taken apart by the rules of
-// desktop entries and run in a terminal, from the home folder, with the built game on the PATH.
+// desktop entries and run in a terminal, from the home folder, with a PATH of the system's programs
+// only: the entry (as the build makes it for the built game) names the game by its full path.
 
 #include <gtest/gtest.h>
 
@@ -147,18 +148,16 @@ class DesktopEntryE2E : public TmuxTest, public ::testing::WithParamInterface<Da
 TEST_P(DesktopEntryE2E, KeepsTheRecordInTheDataFolderAndLeavesTheHomeFolderAlone) {
     const DataFolderCase& c = GetParam();
     const fs::path home = directory_ / "home";
-    const fs::path programs = directory_ / "bin";
     fs::create_directories(home);
-    fs::create_directories(programs);
-    fs::create_symlink(fs::absolute(gamePath()), programs / "zep");
     // A sound device of ALSA's configuration alone: the system's would ask the sound server
     // whether it runs, and its library leaves files of its own in the home folder.
     std::ofstream(directory_ / "silence.conf") << "pcm.!default { type null }\n";
 
     const std::vector<std::string> arguments = execArguments(execValue(ZEP_DESKTOP_ENTRY));
     ASSERT_FALSE(arguments.empty()) << "no Exec line in " << ZEP_DESKTOP_ENTRY;
-    // tmux gives a new pane its client's PATH whatever the session's is: env sets the desktop's.
-    std::string command = "env " + shellQuoted("PATH=" + programs.string() + ":/usr/bin:/bin");
+    // tmux gives a new pane its client's PATH whatever the session's is: env sets the desktop's,
+    // the system's programs without the games folder, as a session's (or root's) may be.
+    std::string command = "env PATH=/usr/bin:/bin";
     for (const std::string& argument : arguments) {
         command += ' ';
         command += shellQuoted(argument);

@@ -49,6 +49,8 @@ using ReadCheckedCall = ssize_t (*)(int, void*, std::size_t, std::size_t);
 using CloseCall = int (*)(int);
 using WriteCall = ssize_t (*)(int, const void*, std::size_t);
 using PwriteCall = ssize_t (*)(int, const void*, std::size_t, off_t);
+// The 64-bit offset forms, whose offset is wider than off_t on 32-bit systems.
+using Pwrite64Call = ssize_t (*)(int, const void*, std::size_t, off64_t);
 
 template <typename Call>
 Call following(const char* name) {
@@ -322,8 +324,8 @@ ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
     return next(fd, buffer, count, offset);
 }
 
-ssize_t pwrite64(int fd, const void* buffer, std::size_t count, off_t offset) {
-    static const auto next = following<PwriteCall>("pwrite64");
+ssize_t pwrite64(int fd, const void* buffer, std::size_t count, off64_t offset) {
+    static const auto next = following<Pwrite64Call>("pwrite64");
     if (fails(Call::Write, fd)) {
         (void)next(fd, buffer, std::min(count, settings().keep), offset);
         return fail();
@@ -337,9 +339,9 @@ int ftruncate(int fd, off_t length) {
     return next(fd, length);
 }
 
-int ftruncate64(int fd, off_t length) {
+int ftruncate64(int fd, off64_t length) {
     if (fails(Call::Truncate, fd)) return fail();
-    static const auto next = following<int (*)(int, off_t)>("ftruncate64");
+    static const auto next = following<int (*)(int, off64_t)>("ftruncate64");
     return next(fd, length);
 }
 
