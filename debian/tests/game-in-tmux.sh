@@ -59,16 +59,21 @@ positions() {
     return 0
 }
 
-# The playfield, once the calibration's second is over: the player and the chaser on it.
+# The playfield, once the calibration's second is over: the player and the chaser on it. False,
+# with the game over, for a layout that hides the smiley: the chaser placed on it ends the game at
+# its first step, and a heart placed on it hides it until the chaser comes.
 wait_for_field() {
     local tries=200
     while ((tries-- > 0)); do
         field="$(screen)"
         [[ "$field" != *"ZEP verze"* && "$field" != *"Chces novou hru"* && "$field" == *"☻"* &&
             "$field" == *"☺"* ]] && return 0
+        [[ "$field" != *"GAME OVER"* ]] || return 1
         sleep 0.05
     done
-    fail "no playfield"
+    [[ "$field" == *"☺"* ]] || fail "no playfield"
+    wait_for "GAME OVER" 60 || fail "the smiley never showed and the game goes on"
+    return 1
 }
 
 # The keys from the player to a cell, rows first or columns first, as "hearts-passed key...";
