@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -35,9 +36,15 @@ protected:
     void SetUp() override {
         TmuxTest::SetUp();
         if (IsSkipped()) return;
+        startInShell();
+    }
+
+    [[nodiscard]] virtual std::string shell() const { return "bash --norc --noprofile -i"; }
+
+    void startInShell() {
         std::ofstream(record(), std::ios::binary) << kUnbeatable;
         TmuxOptions options;
-        options.command = "bash --norc --noprofile -i";
+        options.command = shell();
         options.environment = {
             {"PS1", "shell$ "}, {"HOME", directory_.string()}, {"HISTFILE", "/dev/null"}};
         run(options);
@@ -105,8 +112,52 @@ protected:
         return line;
     }
 
+    // A command typed at the shell, ended by a line feed: after a stop or a kill that the game
+    // could not answer the terminal is still raw, so Enter's carriage return ends no line.
+    void typeAtTheShell(const std::string& command) const { tmux_->sendBytes(command + "\n"); }
+
+    // The shell reads and runs a command: its output shows. It starts from column 1, since the
+    // game left autowrap off and the cursor anywhere.
+    [[nodiscard]] bool shellAnswers() const {
+        typeAtTheShell("printf '\\rzz%s\\r\\n' $((6*7))");
+        return tmux_->waitForText("zz42");
+    }
+
     int pid_ = 0;
 };
+
+// A stop or a kill that no handler sees leaves the terminal raw. The shell that gets the
+// terminal back must wait for keys there, not read an end of file and exit (the stopped game
+// would go with its session).
+class SuspendKeyE2EShell : public SuspendKeyE2E, public ::testing::WithParamInterface<const char*> {
+protected:
+    [[nodiscard]] std::string shell() const override { return GetParam(); }
+};
+
+TEST_P(SuspendKeyE2EShell, TheShellOutlivesAStopAndAKillOfTheGameFromOutside) {
+    ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return state == 'T'; }));
+    ASSERT_TRUE(shellAnswers()) << tmux_->capture().text();
+
+    typeAtTheShell("clear; fg");
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.find("☺") && screen.find("☻") && !screen.contains("zz42");
+    })) << tmux_->capture().text();
+    EXPECT_TRUE(gameStateBecomes([](std::optional<char> state) { return state != 'T'; }));
+
+    ASSERT_EQ(kill(pid_, SIGKILL), 0);
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return !state.has_value(); }));
+    ASSERT_TRUE(shellAnswers()) << tmux_->capture().text();
+    typeAtTheShell("stty sane");
+    tmux_->sendText("echo sane$((1+1))");
+    tmux_->sendKeys({"Enter"});
+    EXPECT_TRUE(tmux_->waitForText("sane2")) << tmux_->capture().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Interactive, SuspendKeyE2EShell,
+                         ::testing::Values("dash -i", "bash --norc --noprofile -i"),
+                         [](const auto& test) { return std::string(test.param).substr(0, 4); });
 
 TEST_F(SuspendKeyE2E, CtrlZStopsTheGameWhereverItStandsAndFgGoesOnThere) {
     stopAndGoOn("the title",

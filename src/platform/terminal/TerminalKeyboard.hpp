@@ -14,11 +14,12 @@
 
 namespace zep {
 
-// Keys from the program's input. On a terminal, the terminal is expected in raw mode with
-// VMIN=0 and VTIME=0 (as TerminalSession leaves it). Any input is read only after poll() finds
-// bytes, which leaves its file flags alone and never waits, also on a terminal still in the
-// shell's modes for a moment after a stop. On a pipe or a file a line feed counts as Enter and
-// the end of the input ends the keys.
+// Keys from the program's input. On a terminal, the terminal is expected in raw mode (as
+// TerminalSession leaves it). Any input is read only after poll() finds bytes. A terminal is
+// read through a second, non-blocking opening of it, so that the read never waits, not even
+// when another process took the bytes between the poll and the read, nor on a terminal still
+// in the shell's modes for a moment after a stop; the shared descriptor's flags stay as they
+// are. On a pipe or a file a line feed counts as Enter and the end of the input ends the keys.
 class TerminalKeyboard final : public Keyboard {
 public:
     // Typed text is read in `encoding`, the locale's. Every time it keeps (when bytes come in,
@@ -26,6 +27,9 @@ public:
     explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
                               InputEncoding encoding = InputEncoding::Utf8,
                               Timeline& timeline = systemTimeline());
+    TerminalKeyboard(const TerminalKeyboard&) = delete;
+    TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+    ~TerminalKeyboard() override;
 
     // Makes one read at most when no decoded key is waiting (one more after a redraw key).
     Text pollKey() override;
@@ -84,9 +88,12 @@ private:
     void waitForInput(std::optional<Instant> deadline);
     // The timeline's now, as the decoder keeps time.
     [[nodiscard]] KeyDecoder::TimePoint decoderNow();
-    [[nodiscard]] bool readable() const;
+    // Whether poll() finds the input readable (or hung up, which it notes).
+    [[nodiscard]] bool readable();
 
     int fd_;
+    // The terminal's non-blocking second opening that reads go to; fd_ where there is none.
+    int readFd_;
     Timeline& timeline_;
     bool inputIsTerminal_;
     bool ended_ = false;

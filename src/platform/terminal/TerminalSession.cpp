@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "system/DescriptorPath.hpp"
+#include "system/NonBlockingTwin.hpp"
 #include "system/SignalSafeText.hpp"
 #include "system/Signals.hpp"
 #include "system/StandardErrorDetour.hpp"
@@ -131,7 +131,9 @@ bool suspendCharacterStops(const termios& cooked) {
 }
 
 // No echo, no line editing, no flow control from keys, Enter kept as CR, 8-bit input with 0xFF
-// read once (PARMRK would double it), a read that returns at once with whatever is there, and
+// read once (PARMRK would double it), a read that waits for one byte (VMIN=1: the game polls
+// before it reads, and a shell that gets the terminal while the game cannot put it back, after
+// SIGSTOP or SIGKILL, then waits for a key instead of reading an end of file), and
 // line feeds sent as they are (the painter sends its own carriage returns). Of the signal keys
 // only the terminal's own suspend character is left to the terminal, which stops the game with
 // it wherever it stands, reading keys or not; Ctrl+C and Ctrl+\ come in as keys. The stop
@@ -143,7 +145,7 @@ termios rawFrom(const termios& cooked) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
     raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (suspendCharacterStops(cooked)) {
         raw.c_lflag |= static_cast<tcflag_t>(ISIG | NOFLSH);
@@ -154,11 +156,6 @@ termios rawFrom(const termios& cooked) {
 #endif
     }
     return raw;
-}
-
-// A second, non-blocking opening of the output, whose flags the shell does not share.
-int openQuietly(int fd) {
-    return ::open(descriptorPath(fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -174,7 +171,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     }
     state.inputFd = inputFd;
     state.outputFd = outputFd;
-    state.quietOutputFd = outputIsTerminal_ ? openQuietly(outputFd) : -1;
+    state.quietOutputFd = outputIsTerminal_ ? openNonBlockingTwin(outputFd, O_WRONLY) : -1;
     state.cursorReset = {};
     state.cursorReset.append(capabilities_.cursor.reset);
     state.enterScreen = {};

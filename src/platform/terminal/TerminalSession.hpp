@@ -16,12 +16,12 @@ struct TerminalSize {
 };
 
 // The program's hold on its terminal, one per program. While it lives the keyboard is in raw
-// mode (no echo, no line editing, no flow control from keys, no output translation, reads return
-// at once; of the signal keys only the terminal's suspend character acts, and stops the game),
-// the cursor is hidden and autowrap is off. Every way out puts the
-// terminal back as it was: the destructor, `restore`, and handlers for every signal that ends
-// or stops the program. Where the output is a terminal with an alternate screen, the game draws
-// there, and the shell's screen comes back as it was (also for a stop, until the return).
+// mode (no echo, no line editing, no flow control from keys, no output translation, a read
+// waits for one byte, so the keyboard polls before it reads; of the signal keys only the terminal's
+// suspend character acts, and stops the game), the cursor is hidden and autowrap is off. Every way
+// out puts the terminal back as it was: the destructor, `restore`, and handlers for every signal
+// that ends or stops the program. Where the output is a terminal with an alternate screen, the game
+// draws there, and the shell's screen comes back as it was (also for a stop, until the return).
 class TerminalSession {
 public:
     // Asks the terminal for its cursor style, and then for its device attributes, whose answer

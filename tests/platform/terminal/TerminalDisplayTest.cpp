@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <future>
 #include <string>
@@ -109,8 +109,8 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile
     terminal.feed("\x1b[?7l");
     terminal.feed(output());
     EXPECT_TRUE(showsScreen(terminal, screen, 24));
-    std::array<char, 16> typed{};
-    EXPECT_LE(read(slave_, typed.data(), typed.size()), 0) << "the keys typed blind are kept";
+    pollfd typed{.fd = slave_, .events = POLLIN, .revents = 0};
+    EXPECT_EQ(poll(&typed, 1, 0), 0) << "the keys typed blind are kept";
 }
 
 TEST_F(TerminalOnPty, WaitingForAKeyRedrawsAfterAResize) {
