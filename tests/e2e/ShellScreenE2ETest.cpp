@@ -180,13 +180,18 @@ TEST_F(ShellScreenE2E, AStopShowsTheShellsScreen) {
     expectTheShellsScreenBack();
 }
 
-// Where the stop itself is dropped (no job control), the game comes back at once to its own
-// screen, drawn whole; its end still gives the shell its screen back.
-TEST_F(ShellScreenE2E, ASuspensionAndResumeRedrawTheFieldAndTheEndStillRestores) {
+// Where nobody could continue a stop (no job control), the game pauses on its own screen
+// instead; a key brings the field back, drawn whole, and its end still gives the shell its
+// screen back.
+TEST_F(ShellScreenE2E, APauseRedrawsTheFieldAndTheEndStillRestores) {
     startInAFullWindow();
     ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
     ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
-    ASSERT_TRUE(tmux_->signalProgram(SIGCONT));
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
+        return tmux_->alternateScreen() && screen.contains("Pauza - stiskni klavesu") &&
+               !screen.find("☺");
+    })) << tmux_->capture().text();
+    tmux_->sendKeys({"Up"});
     ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
         return tmux_->alternateScreen() && screen.find("☺").has_value() &&
                framedWithNothingAround(screen);

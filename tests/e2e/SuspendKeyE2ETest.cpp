@@ -126,6 +126,69 @@ protected:
     int pid_ = 0;
 };
 
+// Keys typed in the same burst as Ctrl+Z are the game's, not the shell's: after `fg` they are
+// in the name, in order.
+TEST_F(SuspendKeyE2E, KeysTypedWithCtrlZAreHandledAfterFg) {
+    ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    walkTowardTheChaser(*tmux_, tmux_->capture());
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
+    tmux_->sendBytes(std::string(120, '\x7f'));
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return typedName() == "Vloz sve jmeno";
+    })) << tmux_->capture().text();
+    tmux_->sendBytes("abc\x1a");
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return state == 'T'; }));
+    ASSERT_TRUE(tmux_->waitForText("Stopped")) << tmux_->capture().text();
+    tmux_->sendText("fg");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return typedName() == "Vloz sve jmeno abc";
+    })) << tmux_->capture().text();
+    tmux_->sendText("d");
+    tmux_->sendKeys({"Enter"});
+    EXPECT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return readFile(record()).rfind("abcd\r\n", 0) == 0;
+    })) << readFile(record());
+}
+
+// Started by the terminal itself (here tmux, through a shell without job control), nobody
+// could continue a stop: Ctrl+Z pauses. The field hides behind a notice; any key brings it back
+// whole, without moving the player, and the chaser goes on from where it was, not from where
+// the time of the pause would have taken it.
+class SuspendKeyE2EWithoutJobControl : public TmuxTest {};
+
+TEST_F(SuspendKeyE2EWithoutJobControl, CtrlZPausesAndAKeyGoesOnAsIfNoTimeHadPassed) {
+    std::ofstream(record(), std::ios::binary) << kUnbeatable;
+    run(gamePath() + " -s", {{"HOME", directory_.string()}});
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+    ASSERT_TRUE(enterPlayWithTheChaserAway(*tmux_, 12));
+    const CapturedScreen before = tmux_->capture();
+    tmux_->sendKeys({"C-z"});
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.contains("Pauza - stiskni klavesu") && !screen.find("☺") && !screen.find("☻");
+    })) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->alternateScreen());
+    // Two seconds of pause: nearly six steps of the first wave's chaser, had the time counted.
+    std::this_thread::sleep_for(seconds(2));
+    tmux_->sendKeys({"Up"});
+    std::optional<CapturedScreen> after;
+    ASSERT_TRUE(tmux_->waitFor([&after](const CapturedScreen& screen) {
+        if (!screen.find("☺") || !screen.find("☻")) return false;
+        after = screen;
+        return true;
+    })) << tmux_->capture().text();
+    EXPECT_FALSE(after->contains("Pauza"));
+    EXPECT_EQ(after->find("☻"), before.find("☻"))
+        << "the key that ended the pause moved the player";
+    // One step may have come between the capture and the pause, one since its end.
+    EXPECT_LE(stepsBetween(*after->find("☺"), *before.find("☺")), 2)
+        << before.text() << after->text();
+    // The game goes on: the chaser keeps stepping.
+    EXPECT_TRUE(tmux_->waitFor([&after](const CapturedScreen& screen) {
+        return screen.find("☺") && screen.find("☺") != after->find("☺");
+    })) << tmux_->capture().text();
+}
+
 // A stop or a kill that no handler sees leaves the terminal raw. The shell that gets the
 // terminal back must wait for keys there, not read an end of file and exit (the stopped game
 // would go with its session).

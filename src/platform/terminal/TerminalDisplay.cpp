@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "terminal/PauseNotice.hpp"
 #include "terminal/Sequences.hpp"
 #include "terminal/TooSmallNotice.hpp"
 
@@ -51,6 +52,21 @@ void TerminalDisplay::redraw() {
     if (last_ == nullptr) return;
     adoptSize();
     present(*last_);
+}
+
+void TerminalDisplay::showPause() {
+    const bool resized = TerminalSession::takeResize();
+    if (resized) adoptSize();
+    if (pauseShown_ && !resized) return;
+    pauseShown_ = true;
+    send(fitsGame(size_) ? centredNotice(kPauseNotice, size_.columns, size_.rows)
+                         : tooSmallNotice(size_.columns, size_.rows));
+}
+
+void TerminalDisplay::endPause() {
+    pauseShown_ = false;
+    clearFirst_ = true;  // the notice goes, also where the field leaves cells unpainted
+    redraw();
 }
 
 void TerminalDisplay::adoptSize() {

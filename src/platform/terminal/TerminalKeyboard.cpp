@@ -78,6 +78,7 @@ Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
 
 Text TerminalKeyboard::waitFor(std::optional<Instant> deadline) {
     for (;;) {
+        if (pause_.requested && pause_.requested()) pauseUntilKey();
         Text key = pollKey();
         if (!key.empty() || (deadline && timeline_.now() >= *deadline)) return key;
         waitForInput(deadline);
@@ -99,20 +100,39 @@ void TerminalKeyboard::discardWaitingKeys() {
 }
 
 void TerminalKeyboard::readOnce() {
+    if (keptInput_) {
+        const std::string kept = keptInput_();
+        if (!kept.empty()) decoder_.feed(kept, decoderNow());
+    }
+    std::array<char, kReadSize> chunk{};
+    const std::size_t count = readSome(chunk);
+    if (count > 0) decoder_.feed(std::string_view(chunk.data(), count), decoderNow());
+}
+
+std::size_t TerminalKeyboard::readSome(std::span<char> into) {
     // A terminal is asked first too: for a moment after a stop it may still be in the shell's
     // modes, where a read would wait for a whole line.
-    if (ended_ || !readable()) return;
-    std::array<char, kReadSize> chunk{};
-    const ssize_t count = ::read(readFd_, chunk.data(), chunk.size());
-    if (count > 0) {
-        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)),
-                      decoderNow());
-        return;
-    }
+    if (ended_ || !readable()) return 0;
+    const ssize_t count = ::read(readFd_, into.data(), into.size());
+    if (count > 0) return static_cast<std::size_t>(count);
     // A terminal with VMIN=0 reads 0 bytes when no key is waiting; a pipe or file has ended.
     if (count == 0 && (!inputIsTerminal_ || hungUp_)) ended_ = true;
     // EIO after a hang-up, or a closed descriptor: no key can come any more.
     if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ended_ = true;
+    return 0;
+}
+
+void TerminalKeyboard::pauseUntilKey() {
+    // What was typed before the pause began is the game's: only what comes after ends it.
+    for (int reads = 0; reads < kMaxDrainReads && !ended_ && readable(); ++reads)
+        readOnce();
+    std::function<void()> waitHook = std::exchange(waitHook_, pause_.show);
+    if (pause_.show) pause_.show();
+    std::array<char, kReadSize> key{};
+    while (!ended_ && readSome(key) == 0)
+        waitForInput(std::nullopt);
+    waitHook_ = std::move(waitHook);
+    if (pause_.end) pause_.end();
 }
 
 std::optional<Text> TerminalKeyboard::nextKey() {

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/Keyboard.hpp"
@@ -62,6 +64,21 @@ public:
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
+    // Bytes typed before a stop that the terminal session read for the keyboard; they come
+    // before anything read from the input since.
+    void setKeptInputSource(std::function<std::string()> source) { keptInput_ = std::move(source); }
+
+    // A pause, where the suspend character cannot stop the game: `requested` is asked before
+    // each wait; `show` hides the game behind the pause's notice (again after a resize), and
+    // `end` draws the game again once a key came. That key is the pause's own; what was typed
+    // before it stays for the game.
+    struct PauseHooks {
+        std::function<bool()> requested;
+        std::function<void()> show;
+        std::function<void()> end;
+    };
+    void setPauseHooks(PauseHooks hooks) { pause_ = std::move(hooks); }
+
     // Ctrl+L, as in other full-screen programs, runs the redraw hook instead of coming out as a
     // key, except while a line is edited, where the editor has a rule of its own for it.
     void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
@@ -75,6 +92,10 @@ private:
     bool tookRedrawKey(const Text& key);
     // One read of what is waiting, fed to the decoder.
     void readOnce();
+    // One read of what is waiting, if poll() finds any, noting an end; the bytes read.
+    std::size_t readSome(std::span<char> into);
+    // Shows the pause until a key comes, and takes that key.
+    void pauseUntilKey();
     // The next key, resolving a cut sequence once input has been quiet long enough.
     std::optional<Text> nextKey();
     // The decoder's next key, taking the cursor style from a reply it passed over.
@@ -104,6 +125,8 @@ private:
     std::function<void()> waitHook_;
     std::function<void(std::optional<int>)> cursorStyleHook_;
     std::function<void()> redrawHook_;
+    std::function<std::string()> keptInput_;
+    PauseHooks pause_;
     bool lineEditing_ = false;
 };
 

@@ -1,11 +1,15 @@
 #include "terminal/TerminalSession.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <stdexcept>
 #include <utility>
 
@@ -25,6 +29,8 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // How long a handler waits for a terminal that takes no output before it gives up on it.
 constexpr int kSignalWriteBudgetMs = 100;
+// The most typed bytes a stop keeps for after the return.
+constexpr std::size_t kKeptInputSize = 4096;
 
 // Everything the mode steps read, from signal handlers too. Set up before the handlers are
 // installed; afterwards only the atomics change.
@@ -36,6 +42,12 @@ struct SessionState {
     // a terminal nobody reads; -1 where it cannot be opened, and for any other output (a file
     // opened again would be written from its start).
     int quietOutputFd = -1;
+    // The input terminal opened a second time, non-blocking, for the stop's handler; -1 where
+    // it cannot be opened.
+    int quietInputFd = -1;
+    // What was typed and not read yet when a stop came, for the keyboard after the return.
+    std::array<char, kKeptInputSize> keptInput{};
+    std::atomic<std::size_t> keptCount{0};
     bool rawMode = false;
     // Output goes elsewhere (a pipe): the input terminal gets its modes back as well.
     bool resetInputTerminal = false;
@@ -113,6 +125,23 @@ void leaveGameModes(bool fromSignal) noexcept {
     writeAll(state.outputFd, bytes.view());
 }
 
+// Before a stop: the bytes typed with the suspend character are read now, in order, or the
+// shell would read them once it has the terminal.
+void keepTypedInput() noexcept {
+    if (!state.rawMode) return;
+    const int fd = state.quietInputFd >= 0 ? state.quietInputFd : state.inputFd;
+    std::size_t count = state.keptCount.load();
+    while (count < state.keptInput.size()) {
+        pollfd input{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) break;
+        const ssize_t got =
+            ::read(fd, state.keptInput.data() + count, state.keptInput.size() - count);
+        if (got <= 0) break;
+        count += static_cast<std::size_t>(got);
+    }
+    state.keptCount.store(count);
+}
+
 void enterGameModes() noexcept {
     turnStandardErrorAside();
     if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
@@ -172,6 +201,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     state.inputFd = inputFd;
     state.outputFd = outputFd;
     state.quietOutputFd = outputIsTerminal_ ? openNonBlockingTwin(outputFd, O_WRONLY) : -1;
+    state.quietInputFd = inputIsTerminal_ ? openNonBlockingTwin(inputFd, O_RDONLY) : -1;
+    state.keptCount = 0;
     state.cursorReset = {};
     state.cursorReset.append(capabilities_.cursor.reset);
     state.enterScreen = {};
@@ -192,7 +223,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     const bool ask = asksCursorStyle();
     state.awaitingReply = ask;
 
-    installSignalHandlers({.leave = leaveGameModes, .enter = enterGameModes});
+    installSignalHandlers(
+        {.leave = leaveGameModes, .enter = enterGameModes, .keepInput = keepTypedInput});
     enterGameModes();
     if (ask) writeAll(outputFd, sequences::kCursorStyleQuestions.view());
 }
@@ -203,6 +235,8 @@ TerminalSession::~TerminalSession() {
     endStandardErrorDetour();
     if (state.quietOutputFd >= 0) close(state.quietOutputFd);
     state.quietOutputFd = -1;
+    if (state.quietInputFd >= 0) close(state.quietInputFd);
+    state.quietInputFd = -1;
     state.exists = false;
 }
 
@@ -242,6 +276,24 @@ void TerminalSession::takeCursorStyle(std::optional<int> style) noexcept {
 
 void TerminalSession::discardInput() const noexcept {
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
+}
+
+std::string TerminalSession::takeKeptInput() {
+    if (state.keptCount.load(std::memory_order_relaxed) == 0) return {};
+    // The stop's handler fills the buffer on this same thread: it waits while it is emptied.
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    std::string kept(state.keptInput.data(), state.keptCount.load());
+    state.keptCount.store(0);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return kept;
+}
+
+bool TerminalSession::takePauseRequest() noexcept {
+    return zep::takePauseRequest();
 }
 
 void TerminalSession::restore() noexcept {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/Screen.hpp"
@@ -69,6 +70,13 @@ public:
 
     // Drops what was typed and not read yet (keys typed while the game could not be seen).
     void discardInput() const noexcept;
+
+    // What was typed, and not read yet, before the last stop (the keys of the burst that the
+    // suspend character ended), once; the keyboard takes it before anything typed since.
+    [[nodiscard]] static std::string takeKeptInput();
+    // True once after a suspend character that could not stop the game (nobody could continue
+    // it): the game pauses instead.
+    static bool takePauseRequest() noexcept;
 
     // Puts the terminal back: cooked mode first, then normal attributes, the cursor style as
     // it was, autowrap on, cursor visible at the exit position. Only the first call acts.
