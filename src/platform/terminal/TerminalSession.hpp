@@ -55,9 +55,9 @@ public:
     // have been cut short.
     void write(std::string_view bytes) noexcept;
 
-    // Where the terminal's cursor is to stand when the program ends on the shell's screen (not
-    // after an alternate screen), in window coordinates: the screen's cursor, so that the
-    // shell's prompt follows the last text; `wrapPending`, past the last column: the row below.
+    // Where the terminal's cursor is to stand when the program ends or stops on the shell's
+    // screen (not after an alternate screen), in window coordinates; `wrapPending`, past the
+    // last column: the row below (scrolling on the last row).
     void setExitCursor(int row, int column, bool wrapPending) noexcept;
 
     // The display has set the cursor's shape: the shape is to be put back at exit. A session
