@@ -57,6 +57,7 @@ struct SessionState {
     // The alternate screen's sequences; empty where the game draws on the shell's screen.
     SignalSafeText<kLongestScreenSequence + 1> enterScreen;
     SignalSafeText<kLongestScreenSequence + 1> leaveScreen;
+    bool placeAfterLeaving = false;
     std::atomic<int> cursorStyle{-1};  // the terminal's own, once it has said; -1 unknown
     std::atomic<bool> shapeChanged{false};
     std::atomic<bool> awaitingReply{false};
@@ -71,6 +72,7 @@ SessionState state;  // shared with the signal handlers by necessity
 ExitLook exitLook(bool cancel) noexcept {
     return ExitLook{.cancel = cancel,
                     .leaveScreen = state.leaveScreen.view(),
+                    .placeAfterLeaving = state.placeAfterLeaving,
                     .row = state.exitRow.load(std::memory_order_relaxed),
                     .column = state.exitColumn.load(std::memory_order_relaxed),
                     .wrapPending = state.exitWrapPending.load(std::memory_order_relaxed),
@@ -211,6 +213,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
         state.enterScreen.append(capabilities_.enterAlternateScreen);
         state.leaveScreen.append(capabilities_.leaveAlternateScreen);
     }
+    state.placeAfterLeaving = capabilities_.alternateScreenMayBeIgnored;
     state.cursorStyle = -1;
     state.shapeChanged = false;
     state.writing = false;
