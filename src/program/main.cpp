@@ -55,6 +55,10 @@ int play(const zep::PlayOptions& options) {
     terminalKeys.setTerminalKeys(zep::TerminalKeys(session.capabilities().keys));
     terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
     terminalKeys.setRedrawHook([&display] { display.redraw(); });
+    terminalKeys.setKeptInputSource(&zep::TerminalSession::takeKeptInput);
+    terminalKeys.setPauseHooks({.requested = &zep::TerminalSession::takePauseRequest,
+                                .show = [&display] { display.showPause(); },
+                                .end = [&display] { display.endPause(); }});
     terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
     terminalKeys.setCursorStyleHook(
         [&session](std::optional<int> style) { session.takeCursorStyle(style); });

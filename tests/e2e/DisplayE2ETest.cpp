@@ -145,8 +145,8 @@ TEST_F(DisplayE2EJobControl, StopSignalRestoresTheTerminalBeforeStopping) {
 
 TEST_F(DisplayE2E, SuspensionHandsTheTerminalBackAndResumingTakesItAgain) {
     ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
-    // In a pane without job control the stop itself is dropped, but the program must still
-    // come back to its own modes and draw its screen again.
+    // In a pane without job control nobody could continue a stop, so none is taken: the
+    // program keeps its modes and its screen, also after a SIGCONT.
     ASSERT_TRUE(tmux_->signalProgram(SIGCONT));
     ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
         return screen.contains("press q to quit") && tmux_->hasSetting("-icanon");

@@ -102,11 +102,11 @@ std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux) {
     return field;
 }
 
-namespace {
-
 int stepsBetween(std::pair<int, int> a, std::pair<int, int> b) {
     return std::max(std::abs(a.first - b.first), std::abs(a.second - b.second));
 }
+
+namespace {
 
 // From play to the title of a new game: play ends, a name asked for is left empty, a key, "a".
 bool playAgain(const TmuxSession& tmux, const CapturedScreen& field) {

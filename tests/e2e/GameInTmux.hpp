@@ -54,6 +54,9 @@ std::optional<std::string> unprivilegedPrefix();
 // calibration; nothing if it is not drawn within ten seconds.
 std::optional<CapturedScreen> enterPlay(const TmuxSession& tmux);
 
+// How many steps, diagonals included, lie between two cells (row, column).
+int stepsBetween(std::pair<int, int> a, std::pair<int, int> b);
+
 // Like enterPlay, for a test that needs some time in play: a game whose chaser starts fewer than
 // `steps` steps from the player is played to its end (a name asked for is left empty) and a new
 // one started, at most ten times. Nothing, with a failure, when no game suits.

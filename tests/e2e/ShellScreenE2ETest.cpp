@@ -180,13 +180,18 @@ TEST_F(ShellScreenE2E, AStopShowsTheShellsScreen) {
     expectTheShellsScreenBack();
 }
 
-// Where the stop itself is dropped (no job control), the game comes back at once to its own
-// screen, drawn whole; its end still gives the shell its screen back.
-TEST_F(ShellScreenE2E, ASuspensionAndResumeRedrawTheFieldAndTheEndStillRestores) {
+// Where nobody could continue a stop (no job control), the game pauses on its own screen
+// instead; a key brings the field back, drawn whole, and its end still gives the shell its
+// screen back.
+TEST_F(ShellScreenE2E, APauseRedrawsTheFieldAndTheEndStillRestores) {
     startInAFullWindow();
     ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
     ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
-    ASSERT_TRUE(tmux_->signalProgram(SIGCONT));
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
+        return tmux_->alternateScreen() && screen.contains("Pauza - stiskni klavesu") &&
+               !screen.find("☺");
+    })) << tmux_->capture().text();
+    tmux_->sendKeys({"Up"});
     ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen& screen) {
         return tmux_->alternateScreen() && screen.find("☺").has_value() &&
                framedWithNothingAround(screen);
@@ -232,6 +237,33 @@ TEST_F(ShellScreenE2E, TheErrorReportsMessageStandsOnTheShellsScreen) {
         EXPECT_EQ(after.rowText(row), shell.rowText(row + shift)) << row;
     EXPECT_EQ(tmux_->cursorPosition(), (std::pair{kRows, 1}));
     EXPECT_FALSE(tmux_->alternateScreen());
+}
+
+// A terminal without an alternate screen (the Linux console's entry has none) keeps the field
+// on the shell's screen: at the end, and at a stop, the cursor goes to the window's bottom row,
+// below the field and its frame, where the shell's word and prompt then come.
+TEST_F(ShellScreenE2E, WithoutAnAlternateScreenTheEndLeavesThePromptBelowTheField) {
+    startInAFullWindow("TERM=linux ");
+    EXPECT_FALSE(tmux_->alternateScreen());
+    playUntilTheQuestion();
+    tmux_->sendText("n");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_EQ(tmux_->waitForExit(), 0);
+    expectTerminalRestored(*tmux_);
+    EXPECT_EQ(tmux_->cursorPosition(), (std::pair{kRows, 1}));
+    const CapturedScreen after = tmux_->capture();
+    EXPECT_TRUE(after.contains("Chces novou hru (A/N)n")) << after.text();
+    EXPECT_EQ(after.rowText(kRows).find_first_not_of(' '), std::string::npos) << after.text();
+}
+
+TEST_F(ShellScreenE2E, WithoutAnAlternateScreenAStopLeavesTheShellsLineBelowTheField) {
+    startInAFullWindow("TERM=linux ", true);
+    ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    ASSERT_TRUE(tmux_->signalProgram(SIGTSTP));
+    ASSERT_EQ(tmux_->waitForExit(), 128 + SIGTSTP);  // the shell saw the job stop
+    expectTerminalRestored(*tmux_);
+    EXPECT_EQ(tmux_->cursorPosition(), (std::pair{kRows, 1}));
+    EXPECT_TRUE(tmux_->capture().find("☺").has_value()) << tmux_->capture().text();
 }
 
 }  // namespace

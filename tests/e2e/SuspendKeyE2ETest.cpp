@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -35,9 +36,15 @@ protected:
     void SetUp() override {
         TmuxTest::SetUp();
         if (IsSkipped()) return;
+        startInShell();
+    }
+
+    [[nodiscard]] virtual std::string shell() const { return "bash --norc --noprofile -i"; }
+
+    void startInShell() {
         std::ofstream(record(), std::ios::binary) << kUnbeatable;
         TmuxOptions options;
-        options.command = "bash --norc --noprofile -i";
+        options.command = shell();
         options.environment = {
             {"PS1", "shell$ "}, {"HOME", directory_.string()}, {"HISTFILE", "/dev/null"}};
         run(options);
@@ -105,8 +112,115 @@ protected:
         return line;
     }
 
+    // A command typed at the shell, ended by a line feed: after a stop or a kill that the game
+    // could not answer the terminal is still raw, so Enter's carriage return ends no line.
+    void typeAtTheShell(const std::string& command) const { tmux_->sendBytes(command + "\n"); }
+
+    // The shell reads and runs a command: its output shows. It starts from column 1, since the
+    // game left autowrap off and the cursor anywhere.
+    [[nodiscard]] bool shellAnswers() const {
+        typeAtTheShell("printf '\\rzz%s\\r\\n' $((6*7))");
+        return tmux_->waitForText("zz42");
+    }
+
     int pid_ = 0;
 };
+
+// Keys typed in the same burst as Ctrl+Z are the game's, not the shell's: after `fg` they are
+// in the name, in order.
+TEST_F(SuspendKeyE2E, KeysTypedWithCtrlZAreHandledAfterFg) {
+    ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    walkTowardTheChaser(*tmux_, tmux_->capture());
+    ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
+    tmux_->sendBytes(std::string(120, '\x7f'));
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return typedName() == "Vloz sve jmeno";
+    })) << tmux_->capture().text();
+    tmux_->sendBytes("abc\x1a");
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return state == 'T'; }));
+    ASSERT_TRUE(tmux_->waitForText("Stopped")) << tmux_->capture().text();
+    tmux_->sendText("fg");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return typedName() == "Vloz sve jmeno abc";
+    })) << tmux_->capture().text();
+    tmux_->sendText("d");
+    tmux_->sendKeys({"Enter"});
+    EXPECT_TRUE(tmux_->waitFor([this](const CapturedScreen&) {
+        return readFile(record()).rfind("abcd\r\n", 0) == 0;
+    })) << readFile(record());
+}
+
+// Started by the terminal itself (here tmux, through a shell without job control), nobody
+// could continue a stop: Ctrl+Z pauses. The field hides behind a notice; any key brings it back
+// whole, without moving the player, and the chaser goes on from where it was, not from where
+// the time of the pause would have taken it.
+class SuspendKeyE2EWithoutJobControl : public TmuxTest {};
+
+TEST_F(SuspendKeyE2EWithoutJobControl, CtrlZPausesAndAKeyGoesOnAsIfNoTimeHadPassed) {
+    std::ofstream(record(), std::ios::binary) << kUnbeatable;
+    run(gamePath() + " -s", {{"HOME", directory_.string()}});
+    ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
+    ASSERT_TRUE(enterPlayWithTheChaserAway(*tmux_, 12));
+    const CapturedScreen before = tmux_->capture();
+    tmux_->sendKeys({"C-z"});
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.contains("Pauza - stiskni klavesu") && !screen.find("☺") && !screen.find("☻");
+    })) << tmux_->capture().text();
+    EXPECT_TRUE(tmux_->alternateScreen());
+    // Two seconds of pause: nearly six steps of the first wave's chaser, had the time counted.
+    std::this_thread::sleep_for(seconds(2));
+    tmux_->sendKeys({"Up"});
+    std::optional<CapturedScreen> after;
+    ASSERT_TRUE(tmux_->waitFor([&after](const CapturedScreen& screen) {
+        if (!screen.find("☺") || !screen.find("☻")) return false;
+        after = screen;
+        return true;
+    })) << tmux_->capture().text();
+    EXPECT_FALSE(after->contains("Pauza"));
+    EXPECT_EQ(after->find("☻"), before.find("☻"))
+        << "the key that ended the pause moved the player";
+    // One step may have come between the capture and the pause, one since its end.
+    EXPECT_LE(stepsBetween(*after->find("☺"), *before.find("☺")), 2)
+        << before.text() << after->text();
+    // The game goes on: the chaser keeps stepping.
+    EXPECT_TRUE(tmux_->waitFor([&after](const CapturedScreen& screen) {
+        return screen.find("☺") && screen.find("☺") != after->find("☺");
+    })) << tmux_->capture().text();
+}
+
+// A stop or a kill that no handler sees leaves the terminal raw. The shell that gets the
+// terminal back must wait for keys there, not read an end of file and exit (the stopped game
+// would go with its session).
+class SuspendKeyE2EShell : public SuspendKeyE2E, public ::testing::WithParamInterface<const char*> {
+protected:
+    [[nodiscard]] std::string shell() const override { return GetParam(); }
+};
+
+TEST_P(SuspendKeyE2EShell, TheShellOutlivesAStopAndAKillOfTheGameFromOutside) {
+    ASSERT_TRUE(enterPlay(*tmux_).has_value()) << tmux_->capture().text();
+    ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return state == 'T'; }));
+    ASSERT_TRUE(shellAnswers()) << tmux_->capture().text();
+
+    typeAtTheShell("clear; fg");
+    ASSERT_TRUE(tmux_->waitFor([](const CapturedScreen& screen) {
+        return screen.find("☺") && screen.find("☻") && !screen.contains("zz42");
+    })) << tmux_->capture().text();
+    EXPECT_TRUE(gameStateBecomes([](std::optional<char> state) { return state != 'T'; }));
+
+    ASSERT_EQ(kill(pid_, SIGKILL), 0);
+    ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return !state.has_value(); }));
+    ASSERT_TRUE(shellAnswers()) << tmux_->capture().text();
+    typeAtTheShell("stty sane");
+    tmux_->sendText("echo sane$((1+1))");
+    tmux_->sendKeys({"Enter"});
+    EXPECT_TRUE(tmux_->waitForText("sane2")) << tmux_->capture().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Interactive, SuspendKeyE2EShell,
+                         ::testing::Values("dash -i", "bash --norc --noprofile -i"),
+                         [](const auto& test) { return std::string(test.param).substr(0, 4); });
 
 TEST_F(SuspendKeyE2E, CtrlZStopsTheGameWhereverItStandsAndFgGoesOnThere) {
     stopAndGoOn("the title",

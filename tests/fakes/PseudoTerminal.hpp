@@ -11,9 +11,9 @@
 namespace zep::fakes {
 
 // A pseudo-terminal of 80x25: the slave side is the program's terminal, and writing to the
-// master side is typing. In raw mode the slave has VMIN=0 and VTIME=0, as the game's terminal
-// session leaves a real terminal, so that a read of it returns at once; otherwise it is as a
-// terminal window opens it.
+// master side is typing. In raw mode the slave has VMIN=1 and VTIME=0, as the game's terminal
+// session leaves a real terminal (a read waits for a byte); otherwise it is as a terminal window
+// opens it.
 class PseudoTerminal {
 public:
     enum class Mode : std::uint8_t { AsOpened, Raw };
@@ -47,7 +47,7 @@ private:
         termios raw{};
         ::tcgetattr(slave_, &raw);
         ::cfmakeraw(&raw);
-        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(slave_, TCSANOW, &raw);
     }

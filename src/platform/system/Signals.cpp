@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "system/EmergencyStop.hpp"
+#include "system/OrphanedGroup.hpp"
 #include "system/WakePipe.hpp"
 
 namespace zep {
@@ -40,6 +41,7 @@ struct SignalState {
     std::atomic<bool> resized{false};
     std::atomic<bool> continued{false};  // SIGCONT's handler has run since the last stop began
     std::atomic<bool> resumed{false};    // ... and has taken the modes again
+    std::atomic<bool> pauseRequested{false};
     WakePipe wake;
     std::array<struct sigaction, NSIG> previous{};
     stack_t previousStack{};
@@ -112,12 +114,24 @@ void awaitResumption() noexcept {
         poll(nullptr, 0, 1);
 }
 
+void requestPause() noexcept {
+    state.pauseRequested.store(true);
+    wake(state.wake);
+}
+
 // A stop request: leave the terminal to the shell, stop, and take it back on return, once: the
 // SIGCONT that ends the stop takes it back in its handler, and where no SIGCONT came (the kernel
-// drops the stop for an orphaned process group) it is taken back here.
+// dropped the stop after all) it is taken back here. A stop that nobody could continue is a
+// pause instead, with the terminal kept.
 void onStop(int signal) {
     const int savedErrno = errno;
     const bool active = state.active.load();
+    if (active && processGroupIsOrphaned()) {
+        requestPause();
+        errno = savedErrno;
+        return;
+    }
+    if (active && state.steps.keepInput != nullptr) state.steps.keepInput();
     if (active) state.steps.leave(true);
     setDisposition(signal, SIG_DFL, 0);
     sigset_t unblock;
@@ -128,7 +142,10 @@ void onStop(int signal) {
     state.resumed.store(false);
     raise(signal);
     setDisposition(signal, onStop, SA_RESTART);
-    if (active && !state.continued.load()) onContinue(SIGCONT);
+    if (active && !state.continued.load()) {
+        onContinue(SIGCONT);
+        requestPause();
+    }
     if (active) awaitResumption();
     errno = savedErrno;
 }
@@ -180,6 +197,7 @@ void installSignalHandlers(TerminalModeSteps steps) {
     state.wake = openWakePipe();
     state.steps = steps;
     state.resized = false;
+    state.pauseRequested = false;
     static const bool registered = std::atexit(leaveAtExit) == 0;
     (void)registered;
     stack_t stack{};
@@ -235,6 +253,10 @@ void waitForResize() noexcept {
         // A byte whose flag was already taken would wake every poll: drop it.
         if (!state.resized.load(std::memory_order_relaxed)) drainWakeups(state.wake.readEnd);
     }
+}
+
+bool takePauseRequest() noexcept {
+    return state.pauseRequested.exchange(false);
 }
 
 int resizeWakeDescriptor() noexcept {

@@ -10,6 +10,10 @@ struct TerminalModeSteps {
     void (*leave)(bool fromSignal) noexcept = nullptr;
     // Puts the terminal into the program's modes again, after a stop.
     void (*enter)() noexcept = nullptr;
+    // Right before a stop, with the modes still taken: keeps what was typed and not read yet
+    // (the keys of the burst that ended with the suspend character), which the shell would
+    // otherwise read. Optional.
+    void (*keepInput)() noexcept = nullptr;
 };
 
 // The program's signal handling while it holds the terminal, installed once at a time:
@@ -19,7 +23,9 @@ struct TerminalModeSteps {
 //   caught, on an alternate stack so that a stack overflow is caught too);
 // - SIGXFSZ is ignored, so that a file-size limit fails the write that meets it (EFBIG);
 // - a stop from the keyboard or from outside (SIGTSTP) leaves the modes, stops, and takes them
-//   again on return; SIGCONT takes them again after any stop;
+//   again on return; SIGCONT takes them again after any stop. Where the stop would be
+//   discarded (an orphaned process group), or was, a pause is asked for instead
+//   (`takePauseRequest`), and the modes stay;
 // - a window change, or a return from a stop, is noted for `takeResize` and wakes the pipe
 //   behind `resizeWakeDescriptor`;
 // - the modes are left at exit() as well.
@@ -42,6 +48,10 @@ bool takeResize() noexcept;
 // Waits, without spinning, until the next resize; returns at once if one is pending. Without
 // a wake pipe it looks for one every 100 ms.
 void waitForResize() noexcept;
+// True once after each stop request that could not stop the program, which is to pause
+// instead. Every request also wakes the pipe behind `resizeWakeDescriptor`.
+bool takePauseRequest() noexcept;
+
 // A descriptor that turns readable on a resize, for a wait on input and resizes at once; -1
 // while no handlers are installed, or when the pipe could not be made.
 int resizeWakeDescriptor() noexcept;

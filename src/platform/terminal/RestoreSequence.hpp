@@ -15,6 +15,9 @@ struct ExitLook {
     // Leaves the alternate screen (terminfo "rmcup"); empty where the program drew on the
     // shell's screen. The terminal puts the shell's cursor back itself.
     std::string_view leaveScreen{};
+    // The terminal may have ignored the alternate screen: the cursor is placed after leaving
+    // it, as without one.
+    bool placeAfterLeaving = false;
     // Where the cursor is to stand on the shell's screen, in window coordinates; 0: where it is.
     // `wrapPending`: after the last column, so the row below.
     int row = 0;
@@ -30,17 +33,17 @@ struct ExitLook {
 
 // Appends the bytes that put a terminal back: CAN where a sequence may have been cut, so that a
 // terminal abandons it instead of taking the restore as the rest of it; normal attributes; the
-// shell's screen again, or the cursor at the exit position, from the pending-wrap column to
-// column 1 of the row below (scrolling on the last row; the line feed goes out after cooked mode
-// is back, and from column 1 it needs no carriage return); the cursor style, if the program set
+// shell's screen again, or (and, where that may not have been there) the cursor at the exit
+// position, from the pending-wrap column to column 1 of the row below (scrolling on the last
+// row; the line feed goes out after cooked mode is back, and from column 1 it needs no carriage
+// return); the cursor style, if the program set
 // one; autowrap on, cursor visible. Async-signal-safe with a SignalSafeText.
 template <class Text>
 constexpr void appendRestore(Text& out, const ExitLook& look) {
     if (look.cancel) out.append(sequences::kCancel);
     out.append(sequences::kResetAttributes);
-    if (!look.leaveScreen.empty()) {
-        out.append(look.leaveScreen);
-    } else if (look.row > 0 && look.column > 0) {
+    if (!look.leaveScreen.empty()) out.append(look.leaveScreen);
+    if ((look.leaveScreen.empty() || look.placeAfterLeaving) && look.row > 0 && look.column > 0) {
         if (look.wrapPending) {
             sequences::appendCsiNumber(out, look.row, sequences::kCursorPosition);
             out.append("\n");

@@ -221,9 +221,19 @@ std::optional<TerminfoEntry> lookUpTerminfo(const char* term) {
     return entry;
 }
 
+bool gnuScreenMayBeTheTerminal(std::string_view term, bool insideScreen) noexcept {
+    return term.starts_with("screen") && insideScreen;
+}
+
 TerminalCapabilities capabilitiesOfTerminal() {
     const char* term = std::getenv("TERM");  // NOLINT(concurrency-mt-unsafe)
-    return capabilitiesFrom(lookUpTerminfo(term), term != nullptr ? term : "");
+    TerminalCapabilities capabilities =
+        capabilitiesFrom(lookUpTerminfo(term), term != nullptr ? term : "");
+    capabilities.alternateScreenMayBeIgnored =
+        !capabilities.enterAlternateScreen.empty() &&
+        gnuScreenMayBeTheTerminal(term != nullptr ? term : "",
+                                  std::getenv("STY") != nullptr);  // NOLINT(concurrency-mt-unsafe)
+    return capabilities;
 }
 
 }  // namespace zep

@@ -40,6 +40,10 @@ struct TerminalCapabilities {
     // terminal has none, and the game then draws on the shell's screen.
     std::string enterAlternateScreen;
     std::string leaveAlternateScreen;
+    // The terminal may take those sequences without having an alternate screen (GNU screen,
+    // whose "altscreen" is off unless configured): after leaving it the cursor is placed as on
+    // a terminal without one.
+    bool alternateScreenMayBeIgnored = false;
     // The keys as the terminal's entry says it sends them, for the key decoder.
     std::vector<TerminalKey> keys;
 };
@@ -76,6 +80,11 @@ std::optional<std::string> filledWithNumber(const std::string& capability, int n
 
 // Looks the terminal up in the terminfo database (libtinfo); nullopt when it is not there.
 std::optional<TerminfoEntry> lookUpTerminfo(const char* term);
+
+// Whether GNU screen may be the terminal: TERM names one of its entries and the program runs
+// inside a screen session (STY set). (TMUX says nothing here: a screen started inside tmux has
+// it too, and a tmux inside screen that names itself "screen" only gets its cursor placed.)
+bool gnuScreenMayBeTheTerminal(std::string_view term, bool insideScreen) noexcept;
 
 // The capabilities of the terminal that TERM names.
 TerminalCapabilities capabilitiesOfTerminal();

@@ -1,8 +1,8 @@
 #include "terminal/TerminalDisplay.hpp"
 
-#include <algorithm>
 #include <optional>
 
+#include "terminal/PauseNotice.hpp"
 #include "terminal/Sequences.hpp"
 #include "terminal/TooSmallNotice.hpp"
 
@@ -32,10 +32,6 @@ void TerminalDisplay::present(const Screen& screen) {
         session_.noteCursorShapeSet();
         shapeNoted_ = true;
     }
-    const int column = screen.cursorColumn();
-    session_.setExitCursor(screen.cursorRow() + layout_.rowOffset,
-                           std::min(column, kScreenColumns) + layout_.columnOffset,
-                           column == kPendingWrapColumn);
 }
 
 void TerminalDisplay::beep() {
@@ -53,10 +49,30 @@ void TerminalDisplay::redraw() {
     present(*last_);
 }
 
+void TerminalDisplay::showPause() {
+    const bool resized = TerminalSession::takeResize();
+    if (resized) adoptSize();
+    if (pauseShown_ && !resized) return;
+    pauseShown_ = true;
+    send(fitsGame(size_) ? centredNotice(kPauseNotice, size_.columns, size_.rows)
+                         : tooSmallNotice(size_.columns, size_.rows));
+}
+
+void TerminalDisplay::endPause() {
+    pauseShown_ = false;
+    clearFirst_ = true;  // the notice goes, also where the field leaves cells unpainted
+    redraw();
+}
+
 void TerminalDisplay::adoptSize() {
     size_ = session_.size();
     layout_ = layoutOfWindow(size_.columns, size_.rows);
     painter_.setLayout(layout_);
+    // Where the field stays on the shell's screen (no alternate screen), the shell's prompt and
+    // its word about a stop come on the window's bottom row, below the field, as after other
+    // full-screen programs: after a line feed where the field or its frame reaches that row.
+    const int lastDrawnRow = layout_.rowOffset + layout_.visibleRows + (layout_.framed ? 1 : 0);
+    session_.setExitCursor(size_.rows, 1, lastDrawnRow >= size_.rows);
 }
 
 // Shows the message and waits for resizes until the game fits again. Keys typed meanwhile

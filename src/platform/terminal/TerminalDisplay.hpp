@@ -29,6 +29,12 @@ public:
     // wrote over the window goes.
     void redraw();
 
+    // Hides the game behind the pause's notice; again only after a resize, so that it can be
+    // called on every wake-up of the pause.
+    void showPause();
+    // Draws the last presented screen again, whole, after a pause.
+    void endPause();
+
 private:
     // Whether the game fits: 80 columns and at least 24 rows (row 25 shows only the key labels).
     static bool fitsGame(TerminalSize size) noexcept;
@@ -43,6 +49,7 @@ private:
     const Screen* last_ = nullptr;
     bool clearFirst_ = false;  // the too-small message is still on the window
     bool shapeNoted_ = false;  // the session knows that the cursor's shape was set
+    bool pauseShown_ = false;  // the pause's notice is on the window, for this size
 };
 
 }  // namespace zep

@@ -1,5 +1,6 @@
 #include "terminal/TerminalKeyboard.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "system/NonBlockingTwin.hpp"
 #include "system/WakePipe.hpp"
 #include "terminal/CursorStyleReply.hpp"
 
@@ -23,14 +25,27 @@ constexpr int kWaitHookPeriodMs = 100;
 constexpr int kMaxDrainReads = 4096;
 // Ctrl+L: redraw the screen.
 constexpr std::string_view kRedrawKey = "\x0c";
+// What poll() says of an input that hung up or failed.
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int inputFd, InputEncoding encoding, Timeline& timeline)
     : fd_(inputFd),
+      readFd_(inputFd),
       timeline_(timeline),
       inputIsTerminal_(::isatty(inputFd) == 1),
-      decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_, .encoding = encoding}) {}
+      decoder_(KeyDecoder::Options{.lineFeedIsEnter = !inputIsTerminal_, .encoding = encoding}) {
+    if (!inputIsTerminal_) return;
+    // Without a second opening (no /proc, no permission) the shared descriptor is read after
+    // the poll, which waits only if someone else read the bytes in between.
+    const int twin = openNonBlockingTwin(inputFd, O_RDONLY);
+    if (twin >= 0) readFd_ = twin;
+}
+
+TerminalKeyboard::~TerminalKeyboard() {
+    if (readFd_ != fd_) ::close(readFd_);
+}
 
 Text TerminalKeyboard::pollKey() {
     Text key = pollInput();
@@ -63,6 +78,7 @@ Text TerminalKeyboard::waitKeyUntil(Instant deadline) {
 
 Text TerminalKeyboard::waitFor(std::optional<Instant> deadline) {
     for (;;) {
+        if (pause_.requested && pause_.requested()) pauseUntilKey();
         Text key = pollKey();
         if (!key.empty() || (deadline && timeline_.now() >= *deadline)) return key;
         waitForInput(deadline);
@@ -84,20 +100,39 @@ void TerminalKeyboard::discardWaitingKeys() {
 }
 
 void TerminalKeyboard::readOnce() {
+    if (keptInput_) {
+        const std::string kept = keptInput_();
+        if (!kept.empty()) decoder_.feed(kept, decoderNow());
+    }
+    std::array<char, kReadSize> chunk{};
+    const std::size_t count = readSome(chunk);
+    if (count > 0) decoder_.feed(std::string_view(chunk.data(), count), decoderNow());
+}
+
+std::size_t TerminalKeyboard::readSome(std::span<char> into) {
     // A terminal is asked first too: for a moment after a stop it may still be in the shell's
     // modes, where a read would wait for a whole line.
-    if (ended_ || !readable()) return;
-    std::array<char, kReadSize> chunk{};
-    const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
-    if (count > 0) {
-        decoder_.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)),
-                      decoderNow());
-        return;
-    }
-    // With VMIN=0 a terminal reads 0 bytes when no key is waiting; a pipe or file has ended.
+    if (ended_ || !readable()) return 0;
+    const ssize_t count = ::read(readFd_, into.data(), into.size());
+    if (count > 0) return static_cast<std::size_t>(count);
+    // A terminal with VMIN=0 reads 0 bytes when no key is waiting; a pipe or file has ended.
     if (count == 0 && (!inputIsTerminal_ || hungUp_)) ended_ = true;
     // EIO after a hang-up, or a closed descriptor: no key can come any more.
     if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ended_ = true;
+    return 0;
+}
+
+void TerminalKeyboard::pauseUntilKey() {
+    // What was typed before the pause began is the game's: only what comes after ends it.
+    for (int reads = 0; reads < kMaxDrainReads && !ended_ && readable(); ++reads)
+        readOnce();
+    std::function<void()> waitHook = std::exchange(waitHook_, pause_.show);
+    if (pause_.show) pause_.show();
+    std::array<char, kReadSize> key{};
+    while (!ended_ && readSome(key) == 0)
+        waitForInput(std::nullopt);
+    waitHook_ = std::move(waitHook);
+    if (pause_.end) pause_.end();
 }
 
 std::optional<Text> TerminalKeyboard::nextKey() {
@@ -170,7 +205,6 @@ void TerminalKeyboard::waitForInput(std::optional<Instant> deadline) {
     if (ready == 0 && untilDeadline && timeline_.now() < *deadline) timeline_.sleepUntil(*deadline);
     // A terminal that hung up reads 0 bytes, like one with no key waiting: only poll()
     // tells the two apart. The bytes still held are read before the end counts.
-    constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
     if (ready > 0 && (watched[0].revents & kGone) != 0) hungUp_ = true;
     const bool woken = ready > 0 && (watched[1].revents & POLLIN) != 0;
     if (woken) drainWakeups(wakeFd_);
@@ -179,10 +213,12 @@ void TerminalKeyboard::waitForInput(std::optional<Instant> deadline) {
     }
 }
 
-bool TerminalKeyboard::readable() const {
+bool TerminalKeyboard::readable() {
     pollfd input{.fd = fd_, .events = POLLIN, .revents = 0};
     // Hang-ups and errors count too: the read then sees the end or the failure.
-    return ::poll(&input, 1, 0) > 0;
+    if (::poll(&input, 1, 0) <= 0) return false;
+    if ((input.revents & kGone) != 0) hungUp_ = true;
+    return true;
 }
 
 }  // namespace zep

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/Keyboard.hpp"
@@ -14,11 +16,12 @@
 
 namespace zep {
 
-// Keys from the program's input. On a terminal, the terminal is expected in raw mode with
-// VMIN=0 and VTIME=0 (as TerminalSession leaves it). Any input is read only after poll() finds
-// bytes, which leaves its file flags alone and never waits, also on a terminal still in the
-// shell's modes for a moment after a stop. On a pipe or a file a line feed counts as Enter and
-// the end of the input ends the keys.
+// Keys from the program's input. On a terminal, the terminal is expected in raw mode (as
+// TerminalSession leaves it). Any input is read only after poll() finds bytes. A terminal is
+// read through a second, non-blocking opening of it, so that the read never waits, not even
+// when another process took the bytes between the poll and the read, nor on a terminal still
+// in the shell's modes for a moment after a stop; the shared descriptor's flags stay as they
+// are. On a pipe or a file a line feed counts as Enter and the end of the input ends the keys.
 class TerminalKeyboard final : public Keyboard {
 public:
     // Typed text is read in `encoding`, the locale's. Every time it keeps (when bytes come in,
@@ -26,6 +29,9 @@ public:
     explicit TerminalKeyboard(int inputFd = STDIN_FILENO,
                               InputEncoding encoding = InputEncoding::Utf8,
                               Timeline& timeline = systemTimeline());
+    TerminalKeyboard(const TerminalKeyboard&) = delete;
+    TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+    ~TerminalKeyboard() override;
 
     // Makes one read at most when no decoded key is waiting (one more after a redraw key).
     Text pollKey() override;
@@ -58,6 +64,21 @@ public:
 
     [[nodiscard]] bool inputIsTerminal() const noexcept { return inputIsTerminal_; }
 
+    // Bytes typed before a stop that the terminal session read for the keyboard; they come
+    // before anything read from the input since.
+    void setKeptInputSource(std::function<std::string()> source) { keptInput_ = std::move(source); }
+
+    // A pause, where the suspend character cannot stop the game: `requested` is asked before
+    // each wait; `show` hides the game behind the pause's notice (again after a resize), and
+    // `end` draws the game again once a key came. That key is the pause's own; what was typed
+    // before it stays for the game.
+    struct PauseHooks {
+        std::function<bool()> requested;
+        std::function<void()> show;
+        std::function<void()> end;
+    };
+    void setPauseHooks(PauseHooks hooks) { pause_ = std::move(hooks); }
+
     // Ctrl+L, as in other full-screen programs, runs the redraw hook instead of coming out as a
     // key, except while a line is edited, where the editor has a rule of its own for it.
     void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
@@ -71,6 +92,10 @@ private:
     bool tookRedrawKey(const Text& key);
     // One read of what is waiting, fed to the decoder.
     void readOnce();
+    // One read of what is waiting, if poll() finds any, noting an end; the bytes read.
+    std::size_t readSome(std::span<char> into);
+    // Shows the pause until a key comes, and takes that key.
+    void pauseUntilKey();
     // The next key, resolving a cut sequence once input has been quiet long enough.
     std::optional<Text> nextKey();
     // The decoder's next key, taking the cursor style from a reply it passed over.
@@ -84,9 +109,12 @@ private:
     void waitForInput(std::optional<Instant> deadline);
     // The timeline's now, as the decoder keeps time.
     [[nodiscard]] KeyDecoder::TimePoint decoderNow();
-    [[nodiscard]] bool readable() const;
+    // Whether poll() finds the input readable (or hung up, which it notes).
+    [[nodiscard]] bool readable();
 
     int fd_;
+    // The terminal's non-blocking second opening that reads go to; fd_ where there is none.
+    int readFd_;
     Timeline& timeline_;
     bool inputIsTerminal_;
     bool ended_ = false;
@@ -97,6 +125,8 @@ private:
     std::function<void()> waitHook_;
     std::function<void(std::optional<int>)> cursorStyleHook_;
     std::function<void()> redrawHook_;
+    std::function<std::string()> keptInput_;
+    PauseHooks pause_;
     bool lineEditing_ = false;
 };
 

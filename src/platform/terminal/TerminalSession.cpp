@@ -1,15 +1,19 @@
 #include "terminal/TerminalSession.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <stdexcept>
 #include <utility>
 
-#include "system/DescriptorPath.hpp"
+#include "system/NonBlockingTwin.hpp"
 #include "system/SignalSafeText.hpp"
 #include "system/Signals.hpp"
 #include "system/StandardErrorDetour.hpp"
@@ -25,6 +29,8 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // How long a handler waits for a terminal that takes no output before it gives up on it.
 constexpr int kSignalWriteBudgetMs = 100;
+// The most typed bytes a stop keeps for after the return.
+constexpr std::size_t kKeptInputSize = 4096;
 
 // Everything the mode steps read, from signal handlers too. Set up before the handlers are
 // installed; afterwards only the atomics change.
@@ -36,6 +42,12 @@ struct SessionState {
     // a terminal nobody reads; -1 where it cannot be opened, and for any other output (a file
     // opened again would be written from its start).
     int quietOutputFd = -1;
+    // The input terminal opened a second time, non-blocking, for the stop's handler; -1 where
+    // it cannot be opened.
+    int quietInputFd = -1;
+    // What was typed and not read yet when a stop came, for the keyboard after the return.
+    std::array<char, kKeptInputSize> keptInput{};
+    std::atomic<std::size_t> keptCount{0};
     bool rawMode = false;
     // Output goes elsewhere (a pipe): the input terminal gets its modes back as well.
     bool resetInputTerminal = false;
@@ -45,6 +57,7 @@ struct SessionState {
     // The alternate screen's sequences; empty where the game draws on the shell's screen.
     SignalSafeText<kLongestScreenSequence + 1> enterScreen;
     SignalSafeText<kLongestScreenSequence + 1> leaveScreen;
+    bool placeAfterLeaving = false;
     std::atomic<int> cursorStyle{-1};  // the terminal's own, once it has said; -1 unknown
     std::atomic<bool> shapeChanged{false};
     std::atomic<bool> awaitingReply{false};
@@ -59,6 +72,7 @@ SessionState state;  // shared with the signal handlers by necessity
 ExitLook exitLook(bool cancel) noexcept {
     return ExitLook{.cancel = cancel,
                     .leaveScreen = state.leaveScreen.view(),
+                    .placeAfterLeaving = state.placeAfterLeaving,
                     .row = state.exitRow.load(std::memory_order_relaxed),
                     .column = state.exitColumn.load(std::memory_order_relaxed),
                     .wrapPending = state.exitWrapPending.load(std::memory_order_relaxed),
@@ -113,6 +127,23 @@ void leaveGameModes(bool fromSignal) noexcept {
     writeAll(state.outputFd, bytes.view());
 }
 
+// Before a stop: the bytes typed with the suspend character are read now, in order, or the
+// shell would read them once it has the terminal.
+void keepTypedInput() noexcept {
+    if (!state.rawMode) return;
+    const int fd = state.quietInputFd >= 0 ? state.quietInputFd : state.inputFd;
+    std::size_t count = state.keptCount.load();
+    while (count < state.keptInput.size()) {
+        pollfd input{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) break;
+        const ssize_t got =
+            ::read(fd, state.keptInput.data() + count, state.keptInput.size() - count);
+        if (got <= 0) break;
+        count += static_cast<std::size_t>(got);
+    }
+    state.keptCount.store(count);
+}
+
 void enterGameModes() noexcept {
     turnStandardErrorAside();
     if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
@@ -131,7 +162,9 @@ bool suspendCharacterStops(const termios& cooked) {
 }
 
 // No echo, no line editing, no flow control from keys, Enter kept as CR, 8-bit input with 0xFF
-// read once (PARMRK would double it), a read that returns at once with whatever is there, and
+// read once (PARMRK would double it), a read that waits for one byte (VMIN=1: the game polls
+// before it reads, and a shell that gets the terminal while the game cannot put it back, after
+// SIGSTOP or SIGKILL, then waits for a key instead of reading an end of file), and
 // line feeds sent as they are (the painter sends its own carriage returns). Of the signal keys
 // only the terminal's own suspend character is left to the terminal, which stops the game with
 // it wherever it stands, reading keys or not; Ctrl+C and Ctrl+\ come in as keys. The stop
@@ -143,7 +176,7 @@ termios rawFrom(const termios& cooked) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
     raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (suspendCharacterStops(cooked)) {
         raw.c_lflag |= static_cast<tcflag_t>(ISIG | NOFLSH);
@@ -154,11 +187,6 @@ termios rawFrom(const termios& cooked) {
 #endif
     }
     return raw;
-}
-
-// A second, non-blocking opening of the output, whose flags the shell does not share.
-int openQuietly(int fd) {
-    return ::open(descriptorPath(fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -174,7 +202,9 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     }
     state.inputFd = inputFd;
     state.outputFd = outputFd;
-    state.quietOutputFd = outputIsTerminal_ ? openQuietly(outputFd) : -1;
+    state.quietOutputFd = outputIsTerminal_ ? openNonBlockingTwin(outputFd, O_WRONLY) : -1;
+    state.quietInputFd = inputIsTerminal_ ? openNonBlockingTwin(inputFd, O_RDONLY) : -1;
+    state.keptCount = 0;
     state.cursorReset = {};
     state.cursorReset.append(capabilities_.cursor.reset);
     state.enterScreen = {};
@@ -183,6 +213,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
         state.enterScreen.append(capabilities_.enterAlternateScreen);
         state.leaveScreen.append(capabilities_.leaveAlternateScreen);
     }
+    state.placeAfterLeaving = capabilities_.alternateScreenMayBeIgnored;
     state.cursorStyle = -1;
     state.shapeChanged = false;
     state.writing = false;
@@ -195,7 +226,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
     const bool ask = asksCursorStyle();
     state.awaitingReply = ask;
 
-    installSignalHandlers({.leave = leaveGameModes, .enter = enterGameModes});
+    installSignalHandlers(
+        {.leave = leaveGameModes, .enter = enterGameModes, .keepInput = keepTypedInput});
     enterGameModes();
     if (ask) writeAll(outputFd, sequences::kCursorStyleQuestions.view());
 }
@@ -206,6 +238,8 @@ TerminalSession::~TerminalSession() {
     endStandardErrorDetour();
     if (state.quietOutputFd >= 0) close(state.quietOutputFd);
     state.quietOutputFd = -1;
+    if (state.quietInputFd >= 0) close(state.quietInputFd);
+    state.quietInputFd = -1;
     state.exists = false;
 }
 
@@ -245,6 +279,24 @@ void TerminalSession::takeCursorStyle(std::optional<int> style) noexcept {
 
 void TerminalSession::discardInput() const noexcept {
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
+}
+
+std::string TerminalSession::takeKeptInput() {
+    if (state.keptCount.load(std::memory_order_relaxed) == 0) return {};
+    // The stop's handler fills the buffer on this same thread: it waits while it is emptied.
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    std::string kept(state.keptInput.data(), state.keptCount.load());
+    state.keptCount.store(0);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return kept;
+}
+
+bool TerminalSession::takePauseRequest() noexcept {
+    return zep::takePauseRequest();
 }
 
 void TerminalSession::restore() noexcept {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/Screen.hpp"
@@ -16,12 +17,12 @@ struct TerminalSize {
 };
 
 // The program's hold on its terminal, one per program. While it lives the keyboard is in raw
-// mode (no echo, no line editing, no flow control from keys, no output translation, reads return
-// at once; of the signal keys only the terminal's suspend character acts, and stops the game),
-// the cursor is hidden and autowrap is off. Every way out puts the
-// terminal back as it was: the destructor, `restore`, and handlers for every signal that ends
-// or stops the program. Where the output is a terminal with an alternate screen, the game draws
-// there, and the shell's screen comes back as it was (also for a stop, until the return).
+// mode (no echo, no line editing, no flow control from keys, no output translation, a read
+// waits for one byte, so the keyboard polls before it reads; of the signal keys only the terminal's
+// suspend character acts, and stops the game), the cursor is hidden and autowrap is off. Every way
+// out puts the terminal back as it was: the destructor, `restore`, and handlers for every signal
+// that ends or stops the program. Where the output is a terminal with an alternate screen, the game
+// draws there, and the shell's screen comes back as it was (also for a stop, until the return).
 class TerminalSession {
 public:
     // Asks the terminal for its cursor style, and then for its device attributes, whose answer
@@ -54,9 +55,9 @@ public:
     // have been cut short.
     void write(std::string_view bytes) noexcept;
 
-    // Where the terminal's cursor is to stand when the program ends on the shell's screen (not
-    // after an alternate screen), in window coordinates: the screen's cursor, so that the
-    // shell's prompt follows the last text; `wrapPending`, past the last column: the row below.
+    // Where the terminal's cursor is to stand when the program ends or stops on the shell's
+    // screen (not after an alternate screen), in window coordinates; `wrapPending`, past the
+    // last column: the row below (scrolling on the last row).
     void setExitCursor(int row, int column, bool wrapPending) noexcept;
 
     // The display has set the cursor's shape: the shape is to be put back at exit. A session
@@ -69,6 +70,13 @@ public:
 
     // Drops what was typed and not read yet (keys typed while the game could not be seen).
     void discardInput() const noexcept;
+
+    // What was typed, and not read yet, before the last stop (the keys of the burst that the
+    // suspend character ended), once; the keyboard takes it before anything typed since.
+    [[nodiscard]] static std::string takeKeptInput();
+    // True once after a suspend character that could not stop the game (nobody could continue
+    // it): the game pauses instead.
+    static bool takePauseRequest() noexcept;
 
     // Puts the terminal back: cooked mode first, then normal attributes, the cursor style as
     // it was, autowrap on, cursor visible at the exit position. Only the first call acts.

@@ -39,6 +39,10 @@ std::string tooSmallNotice(int columns, int rows) {
         "zep needs a terminal of at least " + std::to_string(kScreenColumns) + " columns and " +
         std::to_string(kMinimumWindowRows) + " rows (this one is " + std::to_string(columns) +
         " x " + std::to_string(rows) + "). Please enlarge it.";
+    return centredNotice(message, columns, rows);
+}
+
+std::string centredNotice(std::string_view message, int columns, int rows) {
     std::vector<std::string> lines = wrapWords(message, columns);
     // What does not fit below is cut: the first lines say what is wrong.
     if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,10 @@ void leaveStep(bool fromSignal) noexcept {
 
 void enterStep() noexcept {
     note("enter;");
+}
+
+void keepInputStep() noexcept {
+    note("keep;");
 }
 
 void emergencyAction() noexcept {
@@ -64,7 +69,7 @@ Outcome inChild(const std::function<void()>& body) {
 }
 
 void install() {
-    installSignalHandlers({.leave = leaveStep, .enter = enterStep});
+    installSignalHandlers({.leave = leaveStep, .enter = enterStep, .keepInput = keepInputStep});
 }
 
 TEST(Signals, AThreadBesideTheGameKeepsTheProcessSignalsFromItselfButNotTheCrashes) {
@@ -182,7 +187,8 @@ TEST(Signals, AResizeOrAContinueIsTakenOnceAndWakesTheDescriptor) {
     EXPECT_EQ(outcome.notes, "still;woken;resized;still;enter;redraw;");
 }
 
-// A stop from the keyboard, then the shell's SIGCONT: the modes are left once and taken once.
+// A stop from the keyboard, then the shell's SIGCONT: what was typed is kept first, and the
+// modes are left once and taken once.
 TEST(Signals, AStopAndItsContinueTakeTheModesBackOnce) {
     std::array<int, 2> pipeEnds{};
     ASSERT_EQ(::pipe(pipeEnds.data()), 0);
@@ -211,7 +217,25 @@ TEST(Signals, AStopAndItsContinueTakeTheModesBackOnce) {
     ::close(pipeEnds[0]);
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(got, "leave in handler;enter;back;");
+    EXPECT_EQ(got, "keep;leave in handler;enter;back;");
+}
+
+// A session of its own, as when a terminal starts the game: nobody could continue a stop, so
+// the request is a pause, the modes stay, and a waiting descriptor wakes.
+TEST(Signals, AStopNobodyCouldContinueAsksForAPauseAndKeepsTheModes) {
+    const Outcome outcome = inChild([] {
+        ::setsid();
+        install();
+        note(takePauseRequest() ? "pause;" : "none;");
+        ::raise(SIGTSTP);
+        pollfd wake{.fd = resizeWakeDescriptor(), .events = POLLIN, .revents = 0};
+        note(::poll(&wake, 1, 0) == 1 ? "woken;" : "asleep;");
+        note(takePauseRequest() ? "pause;" : "none;");
+        note(takePauseRequest() ? "pause;" : "none;");
+        note(takeResize() ? "resized;" : "still;");
+    });
+    ASSERT_TRUE(WIFEXITED(outcome.status));
+    EXPECT_EQ(outcome.notes, "none;woken;pause;none;still;");
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ TEST(RestoreSequence, PutsBackOnlyWhatTheLookAsksFor) {
         {"alternate screen",
          ExitLook{.leaveScreen = "\x1b[?1049l", .row = 12, .column = 40, .shapeChanged = true},
          "\x1b[0m\x1b[?1049l\x1b[?7h\x1b[?25h"},
+        // A terminal that may not have had one: the cursor is placed after it all the same.
+        {"alternate screen perhaps ignored",
+         ExitLook{.leaveScreen = "\x1b[?1049l",
+                  .placeAfterLeaving = true,
+                  .row = 30,
+                  .column = 1,
+                  .wrapPending = true},
+         "\x1b[0m\x1b[?1049l\x1b[30H\n\x1b[?7h\x1b[?25h"},
         {"far column, not past it", ExitLook{.row = 30, .column = 95},
          "\x1b[0m\x1b[30;95H\x1b[?7h\x1b[?25h"},
     };

@@ -119,6 +119,25 @@ TEST(TerminalCapabilities, SetTheStandardShapesOnlyForTheFamiliesKnownToTakeThem
 }
 
 // Entries of Debian's ncurses-base, which every installation has.
+// GNU screen takes the alternate screen's sequences but by default shows no alternate screen.
+TEST(TerminalCapabilities, GnuScreenMayBeTheTerminalOnlyInsideItsSessionUnderItsOwnName) {
+    struct Case {
+        const char* term;
+        bool insideScreen;
+        bool screen;
+    };
+    const Case cases[] = {
+        {"screen", true, true},          {"screen.xterm-256color", true, true},
+        {"screen", false, false},         // tmux's older default TERM, outside screen
+        {"tmux-256color", true, false},   // a tmux inside screen
+        {"xterm-256color", true, false},  // another terminal started from screen
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gnuScreenMayBeTheTerminal(c.term, c.insideScreen), c.screen)
+            << c.term << " " << c.insideScreen;
+    }
+}
+
 TEST(TerminalCapabilities, AreReadFromTheInstalledDatabase) {
     const auto xterm = lookUpTerminfo("xterm-256color");
     ASSERT_TRUE(xterm.has_value());

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <future>
 #include <string>
@@ -81,6 +82,41 @@ TEST_F(TerminalOnPty, AResizeRedrawsEverything) {
     EXPECT_EQ(terminal.text(30, 1, 100), std::string(100, ' '));
 }
 
+// Without an alternate screen the field stays on the shell's screen: the shell's prompt comes
+// on the window's bottom row, on a line of its own below the field and its frame, wherever the
+// game's cursor stood. (The line feed goes out in cooked mode, as CR LF.)
+TEST_F(TerminalOnPty, WithoutAnAlternateScreenTheEndLeavesTheCursorOnTheBottomRowBelowTheField) {
+    struct Case {
+        int columns;
+        int rows;
+        const char* exitCursor;
+    };
+    const Case cases[] = {
+        {80, 25, "\x1b[25H\r\n"},   // the field's last row: a line feed scrolls it up
+        {80, 24, "\x1b[24H\r\n"},   // the key labels' row left out, the same
+        {100, 27, "\x1b[27H\r\n"},  // the frame's bottom rule on the last row
+        {80, 26, "\x1b[26;1H"},     // one blank row below the field
+        {100, 30, "\x1b[30;1H"},    // below the frame
+    };
+    for (const Case& c : cases) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(c.columns);
+        size.ws_row = static_cast<unsigned short>(c.rows);
+        ioctl(master_, TIOCSWINSZ, &size);
+        TerminalSession session(slave_, slave_, TerminalCapabilities{});
+        ASSERT_FALSE(session.usesAlternateScreen());
+        TerminalDisplay display(session, GlyphSet::Unicode);
+        Screen screen(&display);
+        drawScene(screen);
+        screen.moveCursor(3, 7);
+        screen.write("x");
+        (void)output();
+        session.restore();
+        EXPECT_EQ(output(), std::string("\x1b[0m") + c.exitCursor + "\x1b[?7h\x1b[?25h")
+            << c.columns << "x" << c.rows;
+    }
+}
+
 TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile) {
     TerminalSession session(slave_, slave_, TerminalCapabilities{});
     TerminalDisplay display(session, GlyphSet::Unicode);
@@ -109,8 +145,8 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile
     terminal.feed("\x1b[?7l");
     terminal.feed(output());
     EXPECT_TRUE(showsScreen(terminal, screen, 24));
-    std::array<char, 16> typed{};
-    EXPECT_LE(read(slave_, typed.data(), typed.size()), 0) << "the keys typed blind are kept";
+    pollfd typed{.fd = slave_, .events = POLLIN, .revents = 0};
+    EXPECT_EQ(poll(&typed, 1, 0), 0) << "the keys typed blind are kept";
 }
 
 TEST_F(TerminalOnPty, WaitingForAKeyRedrawsAfterAResize) {

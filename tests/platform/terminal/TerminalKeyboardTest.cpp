@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Keys.hpp"
@@ -133,6 +137,39 @@ TEST_F(TerminalKeyboardOnTerminal, DiscardDropsWhatWasTypedAndWhatWasDecoded) {
     EXPECT_EQ(keyboard.pollKey(), "");
     terminal.type("x");
     EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 1), Keys{chr('x')});
+}
+
+// What the terminal session read at a stop (the keys typed with the suspend character) comes
+// first, once, and what was typed after it follows.
+TEST_F(TerminalKeyboardOnTerminal, BytesKeptAtAStopComeBeforeWhatWasTypedSince) {
+    std::string kept = "ab";
+    keyboard.setKeptInputSource([&kept] { return std::exchange(kept, std::string()); });
+    terminal.type("c");
+    EXPECT_EQ(pollKeys(keyboard, terminal.slave(), 3), (Keys{chr('a'), chr('b'), chr('c')}));
+}
+
+// A pause asked for before a wait: its notice shows until a key comes; the keys typed before
+// the pause stay for the game, and the key that ends it is the pause's own.
+TEST_F(TerminalKeyboardOnTerminal, APauseKeepsTheKeysTypedBeforeItAndTakesTheKeyThatEndsIt) {
+    std::atomic<bool> requested{true};
+    std::atomic<int> shown{0};
+    std::atomic<int> ended{0};
+    keyboard.setPauseHooks({.requested = [&requested] { return requested.exchange(false); },
+                            .show = [&shown] { ++shown; },
+                            .end = [&ended] { ++ended; }});
+    terminal.type("ab");
+    auto waited = std::async(std::launch::async, [this] { return keyboard.waitKey(); });
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (shown.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(shown.load(), 0) << "no pause shown";
+    EXPECT_EQ(ended.load(), 0) << "the pause ended without a key";
+    writeAll(terminal.master(), "\x1b[A");
+    ASSERT_EQ(waited.wait_for(2s), std::future_status::ready) << "the key did not end the pause";
+    EXPECT_EQ(waited.get(), chr('a'));
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_EQ(keyboard.pollKey(), chr('b'));
+    EXPECT_EQ(keyboard.pollKey(), "");
 }
 
 // The terminal's answer about its cursor style is never a key, even cut between two reads, and

@@ -175,10 +175,10 @@ TEST_F(SessionOnPty, CtrlCAndCtrlBackslashAndNulComeInAsBytes) {
     std::string got;
     std::array<char, 16> buffer{};
     for (int reads = 0; reads < 100 && got.size() < 7; ++reads) {
+        pollfd input{.fd = slave_, .events = POLLIN, .revents = 0};
+        if (poll(&input, 1, 20) <= 0) continue;  // a raw read would wait for the next byte
         const ssize_t count = read(slave_, buffer.data(), buffer.size());
         if (count > 0) got.append(buffer.data(), static_cast<std::size_t>(count));
-        pollfd input{.fd = slave_, .events = POLLIN, .revents = 0};
-        if (got.size() < 7) poll(&input, 1, 20);
     }
     EXPECT_EQ(got, std::string_view("a\003b\034c\000d", 7));
 }
@@ -231,7 +231,7 @@ TEST_F(TerminalOnPty, SessionSetsRawModeAndPutsTheTerminalBack) {
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0U);
         EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0U);
         EXPECT_EQ(raw.c_oflag & ONLCR, 0U);  // the painter's CR LF reaches the terminal as is
-        EXPECT_EQ(raw.c_cc[VMIN], 0);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);        // a shell left with the terminal waits for a key
         EXPECT_EQ(raw.c_cc[VTIME], 0);
 
         session.setExitCursor(24, 1, false);
