@@ -252,6 +252,13 @@ constexpr const char* kSilently = "sh -c 'exec \"$0\" -s' ";
 class InPlaceWriteInterrupted : public InPlaceRecordE2E,
                                 public ::testing::WithParamInterface<HeldStep> {};
 
+// The start of a command that runs strace, which holds a call on a timer of its own: a clock
+// that a preloaded library moves (faketime) would put the timer's end out of reach, so the tracer
+// runs without the preload and hands it on to the game it traces.
+std::string strace(const std::string& options) {
+    return "env -u LD_PRELOAD strace ${LD_PRELOAD:+-E LD_PRELOAD=\"$LD_PRELOAD\"} " + options;
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, InPlaceWriteInterrupted,
                          ::testing::Values(HeldStep{"Write", "pwrite64", SYS_pwrite64},
                                            HeldStep{"Cut", "ftruncate", SYS_ftruncate}),
@@ -264,8 +271,9 @@ TEST_P(InPlaceWriteInterrupted, BySigtermLeavesOneWholeRecord) {
     }
     const std::optional<std::string> prefix = lockOutOfTheDirectory();
     if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
-    playUntilGameOver("strace -qq -f -o /dev/null -e trace=" + std::string(c.call) + " -e inject=" +
-                      c.call + ":delay_enter=2000000:when=1 " + *prefix + kSilently);
+    playUntilGameOver(strace("-qq -f -o /dev/null -e trace=" + std::string(c.call) +
+                             " -e inject=" + c.call + ":delay_enter=2000000:when=1 ") +
+                      *prefix + kSilently);
     const std::string score = shownScore(tmux_->capture());
     enterAName();
     pid_t pid = -1;
@@ -295,7 +303,7 @@ TEST_F(RecordE2E, ATemporaryNameLeftByAKilledGameGoesAtTheNextGameOver) {
         GTEST_SKIP() << "strace cannot trace here";
     }
     playUntilGameOver(
-        "strace -qq -f -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL ");
+        strace("-qq -f -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "));
     ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
         return listing(directory_).starts_with(".rekord.dat.");
     })) << listing(directory_);
@@ -327,7 +335,8 @@ protected:
 
     // Only the system calls in `injections` stop the game; everything else runs at full speed.
     static std::string tracer(const std::string& injections) {
-        return "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null " + injections + " ";
+        return strace("-qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null " + injections +
+                      " ");
     }
 
     // The game runs as the child of strace, the wrapper shell's child.
