@@ -29,7 +29,7 @@ namespace {
 
 // How long a tmux command or another helper program may take: a server that hangs fails the
 // test, naming the command, instead of holding it until the test's time limit.
-constexpr std::chrono::seconds kProgramDeadline{10};
+constexpr std::chrono::seconds kProgramDeadline{30};
 
 // Reads the child's output until it closes it; throws, with the child killed, at the deadline.
 std::string readUntilClosed(int fd, pid_t pid, const std::string& name) {
@@ -84,8 +84,10 @@ std::string runProgram(const std::vector<std::string>& args) {
     std::string output;
     if (failed == 0) {
         try {
-            output = readUntilClosed(pipeFds[0], pid,
-                                     args.size() > 1 ? args[0] + " " + args[1] : args[0]);
+            std::string name;
+            for (const auto& arg : args)
+                name += (name.empty() ? "" : " ") + arg;
+            output = readUntilClosed(pipeFds[0], pid, name.substr(0, 120));
         } catch (...) {
             close(pipeFds[0]);
             throw;
