@@ -15,12 +15,20 @@ namespace zep::e2e {
 namespace {
 
 // Reads the list until the test process, the only holder of the pipe's other end, has ended;
-// then kills each server still listening and removes each folder still there.
+// then kills each server that is left, which names its socket on its command line, and every
+// program started in its panes, which carry the socket in their TMUX variable (a server that no
+// longer answers would not take a request to end, nor a game held by a tracer a hang-up). Each
+// folder goes last, once nothing can write into it any more.
 constexpr const char* kGuardScript =
     "list=$(cat)\n"
-    "printf '%s\\n' \"$list\" | while read -r kind path; do\n"
-    "  [ \"$kind\" = server ] && [ -S \"$path\" ] && timeout 5 tmux -S \"$path\" kill-server\n"
-    "done\n"
+    "patterns=$(printf '%s\\n' \"$list\" | while read -r kind path; do\n"
+    "  [ \"$kind\" = server ] && printf '%s\\n' \"-S $path \" \"TMUX=$path,\"\n"
+    "done)\n"
+    // Every process with its command line and environment, but the guard's own.
+    "[ -n \"$patterns\" ] && ps axwwe -o pid=,ppid=,args= | grep -F -e \"$patterns\" |\n"
+    "  while read -r pid parent rest; do\n"
+    "    [ \"$pid\" = $$ ] || [ \"$parent\" = $$ ] || kill -9 \"$pid\"\n"
+    "  done\n"
     "printf '%s\\n' \"$list\" | while read -r kind path; do\n"
     "  [ \"$kind\" = folder ] && rm -rf -- \"$path\"\n"
     "done\n"

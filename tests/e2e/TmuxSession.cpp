@@ -360,9 +360,18 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
 
 TmuxSession::~TmuxSession() {
     try {
+        // The program and its wrapper end on the server's hang-up, after it: the folder goes
+        // once they have, or a program on its way out (the sound library's client) makes its
+        // runtime folder there again.
+        const std::array<int, 2> pane = {wrapperPid(), programPid()};
         (void)tmux({"kill-server"});
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        for (const int pid : pane) {
+            while (pid > 0 && kill(pid, 0) == 0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     } catch (...) {
-        // A destructor must not throw; at worst a stray server is left behind.
+        // A destructor must not throw; the guard takes what is left when the test ends.
     }
     // The status, the socket (which tmux leaves behind) and the program's home and runtime folder.
     std::error_code ignored;
