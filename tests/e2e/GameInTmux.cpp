@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "e2e/LeftoverGuard.hpp"
+
 namespace zep::e2e {
 
 void TmuxTest::SetUp() {
@@ -24,6 +26,7 @@ void TmuxTest::SetUp() {
                  ("zep-e2e-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
+    LeftoverGuard::removeFolderAtExit(directory_.string());
 }
 
 void TmuxTest::TearDown() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -40,6 +41,10 @@ protected:
 // for one on a timer instead, and still sees the window grow again.
 TEST_F(LimitsE2E, WithoutDescriptorsToSpareTheTooSmallWaitStillSeesTheResize) {
     if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+    const char* preloaded = std::getenv("LD_PRELOAD");  // NOLINT(concurrency-mt-unsafe): no threads
+    if (preloaded != nullptr && *preloaded != '\0') {
+        GTEST_SKIP() << "a preloaded library (" << preloaded << ") holds descriptors of its own";
+    }
     runUnder("ulimit -n 4");
     ASSERT_TRUE(tmux_->waitForText("ZEP verze 4.0", seconds(10))) << tmux_->capture().text();
     tmux_->resize(60, 20);

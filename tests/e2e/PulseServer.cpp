@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "e2e/LeftoverGuard.hpp"
+
 namespace zep::e2e {
 
 namespace fs = std::filesystem;
@@ -36,6 +38,7 @@ fs::path privateDirectory(const std::string& prefix) {
     std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     chmod(pattern.c_str(), 0700);
+    LeftoverGuard::removeFolderAtExit(pattern);
     return pattern;
 }
 

@@ -21,6 +21,7 @@
 
 #include "e2e/GameInTmux.hpp"
 #include "e2e/TmuxSession.hpp"
+#include "fakes/StraceCommand.hpp"
 
 namespace zep::e2e {
 namespace {
@@ -264,8 +265,12 @@ TEST_P(InPlaceWriteInterrupted, BySigtermLeavesOneWholeRecord) {
     }
     const std::optional<std::string> prefix = lockOutOfTheDirectory();
     if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run " << gamePath();
-    playUntilGameOver("strace -qq -f -o /dev/null -e trace=" + std::string(c.call) + " -e inject=" +
-                      c.call + ":delay_enter=2000000:when=1 " + *prefix + kSilently);
+    // Only the record's calls: a preloaded library may make the same call on a file of its own
+    // first (faketime sizes its shared memory with ftruncate).
+    playUntilGameOver(fakes::straceCommand("-qq -f -o /dev/null -P " + record().string() +
+                                           " -e trace=" + std::string(c.call) + " -e inject=" +
+                                           c.call + ":delay_enter=2000000:when=1 ") +
+                      *prefix + kSilently);
     const std::string score = shownScore(tmux_->capture());
     enterAName();
     pid_t pid = -1;
@@ -294,8 +299,8 @@ TEST_F(RecordE2E, ATemporaryNameLeftByAKilledGameGoesAtTheNextGameOver) {
     if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "strace cannot trace here";
     }
-    playUntilGameOver(
-        "strace -qq -f -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL ");
+    playUntilGameOver(fakes::straceCommand(
+        "-qq -f -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "));
     ASSERT_TRUE(tmux_->waitFor([&](const CapturedScreen&) {
         return listing(directory_).starts_with(".rekord.dat.");
     })) << listing(directory_);
@@ -327,7 +332,8 @@ protected:
 
     // Only the system calls in `injections` stop the game; everything else runs at full speed.
     static std::string tracer(const std::string& injections) {
-        return "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null " + injections + " ";
+        return fakes::straceCommand("-qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null " +
+                                    injections);
     }
 
     // The game runs as the child of strace, the wrapper shell's child.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/GameInTmux.hpp"
+#include "e2e/LeftoverGuard.hpp"
 #include "e2e/PulseServer.hpp"
 #include "e2e/TmuxSession.hpp"
 #include "sounddevices/SoundDevices.hpp"
@@ -168,6 +169,7 @@ protected:
         if (IsSkipped()) return;
         directory_ = fs::temp_directory_path() / ("zep-sound-e2e-" + std::to_string(getpid()));
         fs::create_directories(directory_);
+        LeftoverGuard::removeFolderAtExit(directory_.string());
     }
 
     void TearDown() override {

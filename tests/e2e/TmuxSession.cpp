@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,40 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/LeftoverGuard.hpp"
+
 extern char** environ;
 
 namespace zep::e2e {
 namespace {
+
+// How long a tmux command or another helper program may take: a server that hangs fails the
+// test, naming the command, instead of holding it until the test's time limit.
+constexpr std::chrono::seconds kProgramDeadline{30};
+
+// Reads the child's output until it closes it; throws, with the child killed, at the deadline.
+std::string readUntilClosed(int fd, pid_t pid, const std::string& name) {
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
+    std::array<char, 4096> buffer{};
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd in{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            throw std::runtime_error(name + " did not finish within " +
+                                     std::to_string(kProgramDeadline.count()) + " s");
+        }
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            output.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return output;
+        }
+    }
+}
 
 // Runs a program with its arguments and returns what it wrote on standard output.
 std::string runProgram(const std::vector<std::string>& args) {
@@ -51,11 +83,16 @@ std::string runProgram(const std::vector<std::string>& args) {
     close(pipeFds[1]);
     std::string output;
     if (failed == 0) {
-        std::array<char, 4096> buffer{};
-        ssize_t got = 0;
-        while ((got = read(pipeFds[0], buffer.data(), buffer.size())) > 0) {
-            output.append(buffer.data(), static_cast<std::size_t>(got));
+        try {
+            std::string name;
+            for (const auto& arg : args)
+                name += (name.empty() ? "" : " ") + arg;
+            output = readUntilClosed(pipeFds[0], pid, name.substr(0, 120));
+        } catch (...) {
+            close(pipeFds[0]);
+            throw;
         }
+        // The output closed: the program has ended, or left a daemon behind that holds no pipe.
         int status = 0;
         waitpid(pid, &status, 0);
     }
@@ -293,6 +330,8 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
     statusFile_ = directory_ + "/status";
     // The server's socket lies here too, not in a /tmp/tmux-UID folder of tmux's own.
     socket_ = directory_ + "/socket";
+    LeftoverGuard::killServerAtExit(socket_);
+    LeftoverGuard::removeFolderAtExit(directory_);
     for (const char* folder : {"/home", "/run"}) {
         if (mkdir((directory_ + folder).c_str(), 0700) != 0) {
             throw std::runtime_error("mkdir failed");
@@ -321,9 +360,18 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
 
 TmuxSession::~TmuxSession() {
     try {
+        // The program and its wrapper end on the server's hang-up, after it: the folder goes
+        // once they have, or a program on its way out (the sound library's client) makes its
+        // runtime folder there again.
+        const std::array<int, 2> pane = {wrapperPid(), programPid()};
         (void)tmux({"kill-server"});
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        for (const int pid : pane) {
+            while (pid > 0 && kill(pid, 0) == 0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     } catch (...) {
-        // A destructor must not throw; at worst a stray server is left behind.
+        // A destructor must not throw; the guard takes what is left when the test ends.
     }
     // The status, the socket (which tmux leaves behind) and the program's home and runtime folder.
     std::error_code ignored;

@@ -1,8 +1,7 @@
 #include "sounddevices/SystemToneOutput.hpp"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,10 +30,7 @@ struct SystemToneOutput::Shared {
     std::atomic<Device> device{Device::Opening};
     std::atomic<bool> stopping{false};
     std::unique_ptr<PcSpeakerOutput> pcSpeaker;  // set before device becomes PcSpeaker
-
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;  // under mutex
+    std::atomic<bool> done{false};
 };
 
 namespace {
@@ -101,11 +97,7 @@ void SystemToneOutput::openDevice() {
         // The sound library's own threads start from this one and take its mask.
         keepProcessSignalsFromThisThread();
         openAndServe(*shared, name, library);
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->done = true;
-        }
-        shared->finished.notify_all();
+        shared->done.store(true, std::memory_order_release);
     });
 }
 
@@ -113,10 +105,14 @@ SystemToneOutput::~SystemToneOutput() {
     if (!thread_.joinable()) return;
     shared_->stopping.store(true, std::memory_order_release);
     shared_->ring.wake();
-    bool closed = false;
-    {
-        std::unique_lock lock(shared_->mutex);
-        closed = shared_->finished.wait_for(lock, kCloseWait, [this] { return shared_->done; });
+    // Looked at every millisecond rather than waited for with a deadline: a timed wait hands the
+    // kernel a time of the steady clock, which a clock moved by a preloaded library (faketime)
+    // puts out of reach, and the end would wait for a stuck device after all.
+    constexpr std::chrono::milliseconds kStep{1};
+    bool closed = shared_->done.load(std::memory_order_acquire);
+    for (std::chrono::milliseconds waited{0}; !closed && waited < kCloseWait; waited += kStep) {
+        std::this_thread::sleep_for(kStep);
+        closed = shared_->done.load(std::memory_order_acquire);
     }
     // A device that does not close in time keeps its thread, and with it the state that thread
     // uses, until it returns or the process ends.

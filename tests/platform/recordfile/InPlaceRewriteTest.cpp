@@ -79,6 +79,8 @@ TEST_F(InPlaceRewrite, AFileSizeLimitLeavesTheOldRecordWhole) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::alarm(
+                10);  // a child that hangs dies of it: the test fails instead of waiting for ever
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit size{};
             ::getrlimit(RLIMIT_FSIZE, &size);

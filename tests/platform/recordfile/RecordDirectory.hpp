@@ -45,9 +45,11 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    // The first line the record probe, run by `command`, writes: what it read or the error.
+    // The first line the record probe, run by `command`, writes: what it read or the error; none
+    // from a probe still running after 20 s, which is killed.
     [[nodiscard]] static std::string probeLine(const std::string& command) {
-        FILE* probe = ::popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
+        const std::string bounded = "timeout -s KILL 20 " + command;
+        FILE* probe = ::popen(bounded.c_str(), "r");  // NOLINT(cert-env33-c): the test's own
         if (probe == nullptr) return "cannot run the probe";
         std::string line(256, '\0');
         if (std::fgets(line.data(), static_cast<int>(line.size()), probe) == nullptr) line.clear();

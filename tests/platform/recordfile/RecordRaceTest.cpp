@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/StraceCommand.hpp"
 #include "recordfile/RecordFile.hpp"
 #include "recordfile/RecordRace.hpp"
 
@@ -155,10 +156,10 @@ protected:
         }
     }
     // A sanitizer's leak check cannot run under a tracer, and would end the probe before its
-    // answer is out.
+    // answer is out. A probe still held after 20 s is killed: the test fails instead of waiting.
     const std::string kTracer =
-        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-        "strace -qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null ";
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout -s KILL 20 " +
+        fakes::straceCommand("-qq -f --seccomp-bpf -e trace=fsync,linkat -o /dev/null");
 };
 
 TEST_P(WritingPastTheLock, TheNextGamesSweepLeavesItsFileAndItsRecordLands) {

@@ -137,6 +137,7 @@ TEST_P(Replacement, TheRecordKeepsItsOwnerAndGroup) {
 int asUser(uid_t id, const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::alarm(10);  // a child that hangs dies of it: the test fails instead of waiting for ever
         if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
             ::setresuid(id, id, id) != 0) {
             ::_exit(2);
@@ -183,6 +184,7 @@ void runEmergencyActionsAndDie(int signal) {
 int writeDyingOfASignal(const std::string& path, const Interruption& c) {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::alarm(10);  // a child that hangs dies of it: the test fails instead of waiting for ever
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         const rlimit fiveBytes{5, RLIM_INFINITY};

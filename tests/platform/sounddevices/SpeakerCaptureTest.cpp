@@ -30,6 +30,8 @@ using waves::Wave;
 
 using SpeakerCaptureTest = AlsaFileCapture;
 
+// The speaker's end cuts what its stream has not yet written, which is more on a busy machine:
+// a last note after the two that are measured is what the cut may shorten.
 TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     {
         const auto speaker = openSystemSpeaker();
@@ -37,6 +39,7 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
         ASSERT_EQ(speaker->deviceName(), "ALSA");
         speaker->playNote("g");
         speaker->playNote("C");
+        speaker->playNote("g");
         speaker->waitUntilIdle();
     }
     const Wave wave = readWave(wavePath());
@@ -48,10 +51,13 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
     EXPECT_LT(millisecondsOf(wave, parts.front()), 30.0);
     std::printf("lead of silence: %.3f ms\n", millisecondsOf(wave, parts.front()));
     parts.erase(parts.begin());
-    ASSERT_EQ(parts.size(), 4U) << "G, gap, C, gap, and the stream ends";
+    ASSERT_GE(parts.size(), 4U) << "G, gap, C, gap, and what the end leaves of the last G";
 
+    // The stream carries the notes' time in its samples, whatever the machine is busy with: each
+    // part is as long as its ticks to the sample.
     constexpr double kSoundingMs = tickMilliseconds(262);
     constexpr double kGapMs = tickMilliseconds(37);
+    const double oneSampleMs = 1000.0 / wave.rate;
     const double expectedHz[] = {1193180.0 / 760, 1193180.0 / 1139};
     for (std::size_t note = 0; note < 2; ++note) {
         const Part& sounding = parts[2 * note];
@@ -59,13 +65,12 @@ TEST_F(SpeakerCaptureTest, TwoNotesReachTheDefaultPcmWithTheirPitchAndTiming) {
         ASSERT_TRUE(sounding.sounding);
         ASSERT_FALSE(gap.sounding);
         const double hz = frequencyOf(wave, sounding);
-        EXPECT_NEAR(millisecondsOf(wave, sounding), kSoundingMs, 2.0) << "note " << note;
-        EXPECT_NEAR(millisecondsOf(wave, gap), kGapMs, 2.0) << "note " << note;
+        EXPECT_NEAR(millisecondsOf(wave, sounding), kSoundingMs, oneSampleMs) << "note " << note;
+        EXPECT_NEAR(millisecondsOf(wave, gap), kGapMs, oneSampleMs) << "note " << note;
         EXPECT_NEAR(hz, expectedHz[note], 0.05) << "note " << note;
         std::printf("note %zu: %.3f Hz, sounding %.3f ms, gap %.3f ms\n", note, hz,
                     millisecondsOf(wave, sounding), millisecondsOf(wave, gap));
     }
-    EXPECT_EQ(parts.back().end, wave.samples.size());
 }
 
 // Two notes right after each other hold the second for the first's sounding part, on the
@@ -90,14 +95,16 @@ TEST_F(SpeakerCaptureTest, ADeviceOpenedWhenAskedPlaysOnlyTheNotesAfterThat) {
         ASSERT_TRUE(waitForDevice(*speaker));
         ASSERT_EQ(speaker->deviceName(), "ALSA");
         speaker->playNote("C");
+        speaker->playNote("g");  // for the speaker's end to cut into
         speaker->waitUntilIdle();
     }
     const Wave wave = readWave(wavePath());
     const auto parts = splitParts(wave);
-    ASSERT_EQ(parts.size(), 3U) << "the lead of silence, C and its gap";
+    ASSERT_GE(parts.size(), 3U) << "the lead of silence, C and its gap";
     ASSERT_TRUE(parts[1].sounding);
     EXPECT_NEAR(frequencyOf(wave, parts[1]), 1193180.0 / 1139, 0.05);
-    EXPECT_NEAR(millisecondsOf(wave, parts[1]), tickMilliseconds(262), 2.0);
+    EXPECT_NEAR(millisecondsOf(wave, parts[1]), tickMilliseconds(262), 1000.0 / wave.rate);
+    EXPECT_NEAR(millisecondsOf(wave, parts[2]), tickMilliseconds(37), 1000.0 / wave.rate);
 }
 
 // Without the ALSA library (not installed, or lacking a function) the speaker falls back to

@@ -56,11 +56,17 @@ TEST(TimedToneDeviceTest, ResetFromTheGameThreadDropsTheQueuedNote) {
     EXPECT_FALSE(state.playing);
     EXPECT_EQ(state.queued, 0U);
     EXPECT_EQ(timed.output->events.back(), (ToneEvent{0, 0, true}));
+    // The second G is due one gap after the call returned; a game thread held up longer than that
+    // resets it while it sounds. Either way nothing queued at the reset sounds after it.
+    std::vector<std::uint16_t> tones = timed.output->tones();
+    EXPECT_TRUE(tones == std::vector<std::uint16_t>{760} ||
+                tones == (std::vector<std::uint16_t>{760, 760}))
+        << tones.size();
 
     timed.speaker->playNote("C");
     timed.speaker->waitUntilIdle();
-    EXPECT_EQ(timed.output->tones(), (std::vector<std::uint16_t>{760, 1139}))
-        << "the second G was dropped";
+    tones.push_back(1139);
+    EXPECT_EQ(timed.output->tones(), tones) << "the second G was dropped";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ std::string whatBecameOf(int fd, const std::string& before) {
 // Run in a child whose standard descriptors are each a pipe: closes `closed`, makes the call and
 // writes on `report` what became of each, and "stray" if the call left another descriptor open.
 [[noreturn]] void callAndReport(const std::set<int>& closed, int report) {
+    ::alarm(10);  // a child that hangs dies of it: the test fails instead of waiting for ever
     std::array<int, 2> stand{};
     if (::pipe(stand.data()) != 0) ::_exit(1);
     std::array<std::string, kStandard> before;

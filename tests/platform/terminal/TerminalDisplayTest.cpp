@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/Text.hpp"
+#include "fakes/BoundedWait.hpp"
 #include "fakes/MiniTerminal.hpp"
 #include "screen/Screen.hpp"
 #include "terminal/FieldLayout.hpp"
@@ -136,11 +137,11 @@ TEST_F(TerminalOnPty, ATooSmallTerminalGetsAMessageAndDropsTheKeysTypedMeanwhile
               " zep needs a terminal of at least 80 columns and 24 rows (this one is ");
     EXPECT_EQ(small.text(11, 1, 70),
               std::string(21, ' ') + "70 x 20). Please enlarge it." + std::string(21, ' '));
-    EXPECT_EQ(presented.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    ASSERT_EQ(write(master_, "typed blind", 11), 11);
+    EXPECT_FALSE(fakes::readyWithin(presented, std::chrono::milliseconds(50)));
+    EXPECT_EQ(write(master_, "typed blind", 11), 11);
 
     resizeTo(80, 24);
-    ASSERT_EQ(presented.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    fakes::returnsWithin(presented, std::chrono::seconds(5), "a write once the terminal is large");
     MiniTerminal terminal(24, 80);
     terminal.feed("\x1b[?7l");
     terminal.feed(output());
@@ -168,8 +169,8 @@ TEST_F(TerminalOnPty, WaitingForAKeyRedrawsAfterAResize) {
         sent += output();
     terminal.feed(sent);
     EXPECT_TRUE(showsScreen(terminal, screen));
-    ASSERT_EQ(write(master_, "k", 1), 1);
-    ASSERT_EQ(key.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(write(master_, "k", 1), 1);
+    fakes::returnsWithin(key, std::chrono::seconds(5), "the wait for a typed key");
     EXPECT_EQ(key.get(), "k");
 }
 

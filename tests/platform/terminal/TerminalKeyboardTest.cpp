@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Keys.hpp"
+#include "fakes/BoundedWait.hpp"
 #include "fakes/FakeTimeline.hpp"
 #include "fakes/PseudoTerminal.hpp"
 #include "terminal/TerminalKeyboard.hpp"
@@ -324,7 +325,7 @@ TEST(TerminalKeyboardInTheShellsModes, APollFindsNoKeyAtOnceUntilTheLineIsWhole)
     TerminalKeyboard keyboard(terminal.slave());
     writeAll(terminal.master(), "ab");
     auto polled = std::async(std::launch::async, [&keyboard] { return keyboard.pollKey(); });
-    const bool answered = polled.wait_for(2s) == std::future_status::ready;
+    const bool answered = fakes::readyWithin(polled, 2s);
     if (!answered) writeAll(terminal.master(), "\n");  // lets the blocked read go
     ASSERT_TRUE(answered) << "the poll waited for a line";
     EXPECT_EQ(polled.get(), "");

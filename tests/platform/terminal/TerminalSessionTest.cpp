@@ -332,6 +332,8 @@ protected:
     std::string endBySignal(Moment moment) {
         const pid_t child = fork();
         if (child == 0) {
+            ::alarm(
+                10);  // a child that hangs dies of it: the test fails instead of waiting for ever
             TerminalSession session(slave_, slave_, TerminalCapabilities{});
             session.write("\x1b[1;1Hframe");
             if (moment == Moment::QueueFull) {
@@ -405,6 +407,7 @@ TEST_F(TerminalOnPty, ARestoreFromASignalIsAppendedToAFileOutput) {
     unlink(path);
     const pid_t child = fork();
     if (child == 0) {
+        ::alarm(10);  // a child that hangs dies of it: the test fails instead of waiting for ever
         TerminalSession session(slave_, file, TerminalCapabilities{});
         session.write("frame");
         raise(SIGTERM);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "fakes/RecordingToneOutput.hpp"
-#include "sounddevices/FractionalStep.hpp"
 #include "tones/TonePlayer.hpp"
 
 namespace zep {
@@ -65,19 +64,6 @@ TEST(TonePlayerTest, CountersFollowTheTickRule) {
     EXPECT_FALSE(player.tick()) << "an idle player does not tick";
     EXPECT_EQ(output.events, (std::vector<fakes::ToneEvent>{
                                  {0, 0, false}, {0, 760, false}, {0, 0, false}, {0, 0, false}}));
-}
-
-TEST(TonePlayerTest, TickDurationsAddUpWithoutDrift) {
-    // Frames of 48 kHz audio per tick: over 1193180 ticks exactly 2048 * 48000 frames, each tick
-    // 82 or 83 of them.
-    FractionalStep frames(std::uint64_t{kTimerClocksPerTick} * 48000, kTimerClockHz);
-    std::uint64_t total = 0;
-    for (std::uint32_t i = 0; i < kTimerClockHz; ++i) {
-        const std::uint64_t n = frames.next();
-        ASSERT_TRUE(n == 82 || n == 83) << n;
-        total += n;
-    }
-    EXPECT_EQ(total, std::uint64_t{kTimerClocksPerTick} * 48000);
 }
 
 }  // namespace

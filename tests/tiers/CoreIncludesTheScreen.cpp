@@ -1,0 +1,2 @@
+// The lowest service that names a header of a service above it.
+#include "screen/Screen.hpp"

@@ -1,0 +1,2 @@
+// The game's rules that name a header of the platform.
+#include "terminal/TerminalDisplay.hpp"

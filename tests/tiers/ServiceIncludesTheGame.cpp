@@ -1,0 +1,2 @@
+// A service that names a header of the game's rules.
+#include "game/GameState.hpp"

@@ -1,0 +1,2 @@
+// The platform that names a header of the game's rules.
+#include "game/GameState.hpp"
