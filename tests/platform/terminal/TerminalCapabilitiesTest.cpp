@@ -312,17 +312,28 @@ TEST_F(CraftedTerminfo, EachFamilysKeysAreDecodedAsItsEntryNamesThem) {
 
 // The painter erases a row's run of cells and repeats a glyph only where the entry says the
 // terminal can, in the one form it sends.
-TEST(TerminalCapabilities, TheRunsOfErasedAndRepeatedCellsAreTheEntrysOwn) {
+// Erasing and repeating cells are taken from the entry, and only in their standard forms: the
+// entries are crafted, as the installed ones change from one release of the database to another.
+TEST_F(CraftedTerminfo, TheRunsOfErasedAndRepeatedCellsAreTheEntrysOwn) {
     struct Case {
-        const char* term;
+        std::string name;
+        std::string body;
         bool erasesCharacters;
         bool repeatsGlyphs;
     };
-    for (const Case& c : {Case{"xterm-256color", true, true}, Case{"tmux-256color", false, false},
-                          Case{"screen", false, false}, Case{"linux", true, false}}) {
-        const TerminalCapabilities capabilities = capabilitiesFrom(lookUpTerminfo(c.term), c.term);
-        EXPECT_EQ(capabilities.erasesCharacters, c.erasesCharacters) << c.term;
-        EXPECT_EQ(capabilities.repeatsGlyphs, c.repeatsGlyphs) << c.term;
+    const std::vector<Case> cases = {
+        {"zepboth", "bce, ech=\\E[%p1%dX, rep=%p1%c\\E[%p2%{1}%-%db", true, true},
+        {"zepneither", "el=\\E[K", false, false},
+        {"zeperase", "ech=\\E[%p1%dX", true, false},
+        {"zepodderase", "ech=\\E[%p1%dY, rep=%p1%c%p2%d", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_TRUE(compile(c.name, c.body));
+        const TerminalCapabilities capabilities =
+            capabilitiesFrom(lookUpTerminfo(c.name.c_str()), c.name);
+        EXPECT_EQ(capabilities.erasesCharacters, c.erasesCharacters);
+        EXPECT_EQ(capabilities.repeatsGlyphs, c.repeatsGlyphs);
     }
     EXPECT_FALSE(capabilitiesFrom(std::nullopt, "xterm").erasesCharacters);
     EXPECT_FALSE(capabilitiesFrom(std::nullopt, "xterm").repeatsGlyphs);
