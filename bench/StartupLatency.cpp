@@ -193,7 +193,9 @@ std::string callOnLine(const std::string& line) {
 // The game's system calls before its banner, by name, most first.
 int callsBeforeTheBanner(std::vector<std::string> game, const fs::path& directory) {
     const fs::path trace = directory / "calls.trace";
-    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", trace.string()};
+    // Strings in full: the banner's underscores come after the cleared screen in its write.
+    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-s", "512", "-o",
+                                  trace.string()};
     argv.insert(argv.end(), game.begin(), game.end());
     argv.emplace_back("--silent");
     {

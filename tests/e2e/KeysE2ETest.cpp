@@ -55,11 +55,21 @@ protected:
     }
 
     // Walks the player toward the chaser, which ends play when they meet (or a hazard on the way
-    // does), then clears whatever the walking keys left in the line.
+    // does), then clears whatever the walking keys left in the line. A layout that ends play at
+    // once may go to the prompt before the playfield is ever seen: then there is nothing to walk.
     void playUntilTheNamePrompt() {
-        const std::optional<CapturedScreen> field = enterPlay(*tmux_);
-        ASSERT_TRUE(field) << tmux_->capture().text();
-        walkTowardTheChaser(*tmux_, *field);
+        tmux_->sendKeys({"x"});
+        std::optional<CapturedScreen> field;
+        ASSERT_TRUE(tmux_->waitFor(
+            [&](const CapturedScreen& screen) {
+                if (screen.contains("Vloz sve jmeno")) return true;
+                if (screen.contains("ZEP verze") || !screen.find("☺")) return false;
+                field = screen;
+                return true;
+            },
+            seconds(10)))
+            << tmux_->capture().text();
+        if (field) walkTowardTheChaser(*tmux_, *field);
         ASSERT_TRUE(tmux_->waitForText("Vloz sve jmeno", seconds(60))) << tmux_->capture().text();
         clearLine();
         (void)tmux_->takeBell();

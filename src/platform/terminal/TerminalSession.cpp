@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstddef>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "system/NonBlockingTwin.hpp"
@@ -144,13 +145,19 @@ void keepTypedInput() noexcept {
     state.keptCount.store(count);
 }
 
-void enterGameModes() noexcept {
+// `after` goes out in the same write, after the modes' own sequences.
+void enterGameModesThen(std::string_view after) noexcept {
     turnStandardErrorAside();
     if (state.rawMode) tcsetattr(state.inputFd, TCSANOW, &state.raw);
-    SignalSafeText<96> bytes;
+    SignalSafeText<128> bytes;
     bytes.append(state.enterScreen.view());
     bytes.append(sequences::kEnterModes.view());
+    bytes.append(after);
     writeAll(state.outputFd, bytes.view());
+}
+
+void enterGameModes() noexcept {
+    enterGameModesThen({});
 }
 
 // Whether the terminal's suspend character may stop the game: it has one, and the caller does
@@ -228,8 +235,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, TerminalCapabilities
 
     installSignalHandlers(
         {.leave = leaveGameModes, .enter = enterGameModes, .keepInput = keepTypedInput});
-    enterGameModes();
-    if (ask) writeAll(outputFd, sequences::kCursorStyleQuestions.view());
+    enterGameModesThen(ask ? sequences::kCursorStyleQuestions.view() : std::string_view{});
 }
 
 TerminalSession::~TerminalSession() {

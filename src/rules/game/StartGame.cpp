@@ -24,8 +24,6 @@ constexpr std::array<std::string_view, 4> kBanner = {
 
 void showTitle(GameServices& services, GameState& state) {
     state.titleColour = floorOf(static_cast<double>(services.random.nextUniform()) * 5.0 + 1.0);
-    // The four lines go to the terminal together, in one write.
-    const Screen::Batch batch(services.screen);
     services.screen.setColour(roundToInt16(state.titleColour));
     for (const std::string_view line : kBanner)
         services.screen.writeLine(line);
@@ -73,10 +71,14 @@ void calibrateSpeed(Clock& clock, GameState& state) {
 
 void startGame(GameServices& services, GameState& state) {
     Screen& screen = services.screen;
-    screen.clear();
-    services.random.seed(static_cast<double>(services.clock.secondsSinceMidnight()));
-    services.trap.armErrorTrap();
-    showTitle(services, state);
+    {
+        // The cleared screen and the banner go to the terminal together, in one write.
+        const Screen::Batch batch(screen);
+        screen.clear();
+        services.random.seed(static_cast<double>(services.clock.secondsSinceMidnight()));
+        services.trap.armErrorTrap();
+        showTitle(services, state);
+    }
     waitForKey(services.keyboard);
     screen.clear();
     services.pace.startCalibration();

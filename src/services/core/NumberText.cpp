@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace zep {
 
@@ -11,8 +12,10 @@ namespace {
 
 constexpr int kKeptDigits = 7;
 constexpr int kExpansionDigits = 16;
-// Whole numbers below this have at most 16 digits, so their digits are the exact expansion.
-constexpr double kExactWholeLimit = 1e16;
+// Whole numbers below this are within 128 bits: 2^128, above the largest single value.
+constexpr double kWholeLimit = 0x1p128;
+// 2^128 has 39 decimal digits.
+constexpr int kWholeDigits = 39;
 
 // The significant digits of a magnitude, most significant first, with the power of ten of the
 // first one: value ~ d0.d1d2... x 10^leadExponent.
@@ -22,27 +25,88 @@ struct Digits {
     int leadExponent = 0;
 };
 
-// Scores are whole numbers: their digits come straight from the integer, without the general
-// (and several times slower) conversion.
+// Adds one to the digit at `last`, carrying through nines; a carry out of the first digit makes
+// it a 1 of the next power of ten.
+void addOneAt(Digits& digits, int last) {
+    int i = last;
+    for (; i >= 0 && digits.d[static_cast<std::size_t>(i)] == '9'; --i)
+        digits.d[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+        ++digits.d[static_cast<std::size_t>(i)];
+    } else {
+        digits.d[0] = '1';
+        ++digits.leadExponent;
+    }
+}
+
+// A whole number below 2^128 in four 32-bit limbs, most significant first (a width every
+// target has), divided by ten in place; gives the remainder.
+std::uint32_t divideByTen(std::array<std::uint32_t, 4>& limbs) {
+    std::uint64_t rest = 0;
+    for (std::uint32_t& limb : limbs) {
+        const std::uint64_t current = (rest << 32U) | limb;
+        limb = static_cast<std::uint32_t>(current / 10);
+        rest = current % 10;
+    }
+    return static_cast<std::uint32_t>(rest);
+}
+
+// Every digit of a whole magnitude below 2^128, which holds every whole single-precision value:
+// exact, and without the general conversion's tables. Beyond 64 bits the two halves are exact:
+// a double's bits below 2^64 fit a double again.
+int digitsOfWhole(double magnitude, std::array<char, kWholeDigits>& out) {
+    constexpr double kTwoTo64 = 0x1p64;
+    if (magnitude < kTwoTo64) {
+        const auto result = std::to_chars(out.data(), out.data() + out.size(),
+                                          static_cast<std::uint64_t>(magnitude));
+        return static_cast<int>(result.ptr - out.data());
+    }
+    const double upper = std::floor(magnitude / kTwoTo64);
+    const auto high = static_cast<std::uint64_t>(upper);
+    const auto low = static_cast<std::uint64_t>(magnitude - upper * kTwoTo64);
+    std::array<std::uint32_t, 4> limbs = {
+        static_cast<std::uint32_t>(high >> 32U), static_cast<std::uint32_t>(high),
+        static_cast<std::uint32_t>(low >> 32U), static_cast<std::uint32_t>(low)};
+    std::array<char, kWholeDigits> reversed{};
+    int length = 0;
+    do {
+        reversed[static_cast<std::size_t>(length++)] = static_cast<char>('0' + divideByTen(limbs));
+    } while (limbs != std::array<std::uint32_t, 4>{});
+    for (int i = 0; i < length; ++i)
+        out[static_cast<std::size_t>(i)] = reversed[static_cast<std::size_t>(length - 1 - i)];
+    return length;
+}
+
+// Whether the digits after the first 16 round those up: above half, or exactly half with the
+// 16th digit odd (to nearest, ties to even, as the general conversion rounds).
+bool roundsUpAtExpansion(const std::array<char, kWholeDigits>& all, int length) {
+    const auto at = [&all](int i) { return all[static_cast<std::size_t>(i)]; };
+    if (length <= kExpansionDigits || at(kExpansionDigits) < '5') return false;
+    if (at(kExpansionDigits) > '5') return true;
+    for (int i = kExpansionDigits + 1; i < length; ++i)
+        if (at(i) != '0') return true;
+    return (at(kExpansionDigits - 1) - '0') % 2 == 1;
+}
+
+// Whole numbers (every score, and every single-precision value from 2^24 on) take their digits
+// straight from the integer, without the general (and several times slower) conversion.
 Digits expansionOfWhole(double magnitude) {
-    std::array<char, 24> buf{};
-    const auto result =
-        std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(magnitude));
-    const auto length = static_cast<int>(result.ptr - buf.data());
+    std::array<char, kWholeDigits> all{};
+    const int length = digitsOfWhole(magnitude, all);
     Digits digits;
     digits.d.fill('0');
-    for (int i = 0; i < length; ++i) {
-        digits.d[static_cast<std::size_t>(i)] = buf[static_cast<std::size_t>(i)];
-    }
+    for (int i = 0; i < length && i < kExpansionDigits; ++i)
+        digits.d[static_cast<std::size_t>(i)] = all[static_cast<std::size_t>(i)];
     digits.count = kExpansionDigits;
     digits.leadExponent = length - 1;
+    if (roundsUpAtExpansion(all, length)) addOneAt(digits, kExpansionDigits - 1);
     return digits;
 }
 
 // The decimal expansion to 16 significant digits, rounded; to_chars is exact and ignores the
 // locale, so the digits do not depend on the C library's printf.
 Digits expansionOf(double magnitude) {
-    if (magnitude < kExactWholeLimit && magnitude == std::floor(magnitude)) {
+    if (magnitude < kWholeLimit && magnitude == std::floor(magnitude)) {
         return expansionOfWhole(magnitude);
     }
     std::array<char, 32> buf{};
@@ -65,19 +129,7 @@ Digits expansionOf(double magnitude) {
 void roundToKept(Digits& digits) {
     const bool up = digits.d[kKeptDigits] >= '5';
     digits.count = kKeptDigits;
-    if (up) {
-        int i = kKeptDigits - 1;
-        while (i >= 0 && digits.d[static_cast<std::size_t>(i)] == '9') {
-            digits.d[static_cast<std::size_t>(i)] = '0';
-            --i;
-        }
-        if (i >= 0) {
-            ++digits.d[static_cast<std::size_t>(i)];
-        } else {
-            digits.d[0] = '1';
-            ++digits.leadExponent;
-        }
-    }
+    if (up) addOneAt(digits, kKeptDigits - 1);
     while (digits.count > 1 && digits.d[static_cast<std::size_t>(digits.count - 1)] == '0') {
         --digits.count;
     }
