@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tones/NoteTones.hpp"
 
 namespace zep {
@@ -26,6 +28,15 @@ TEST(NoteTonesTest, LettersGiveTheirSemitoneFrequencyAndDivisorInOctaveFour) {
     }
     for (const char other : {'H', 'h', ' ', '#', '1', '\0'}) {
         EXPECT_FALSE(semitoneOfLetter(other)) << static_cast<int>(other);
+    }
+}
+
+// Octave 6 is equal-tempered with A at 7040 Hz, each semitone to the nearest hertz.
+TEST(NoteTonesTest, TheTopOctaveIsEqualTemperedFromA) {
+    for (int semitone = 1; semitone <= 12; ++semitone) {
+        const double exact = 7040.0 * std::exp2((semitone - 10) / 12.0);
+        EXPECT_EQ(noteFrequency(semitone, 6), static_cast<int>(std::lround(exact)))
+            << "semitone " << semitone;
     }
 }
 
