@@ -45,7 +45,8 @@ TEST(PipeTickSleepTest, AResetOrACloseFromAnotherThreadEndsTheSleepAtOnce) {
         const auto run = sleeping.player.nextRun(1000);
         std::thread game([&] { c.end(sleeping.player); });
         // Without the interruption this sleeps for an hour and the test times out.
-        EXPECT_FALSE(sleeping.player.sleepThrough(run, steady_clock::now() + std::chrono::hours(1)));
+        EXPECT_FALSE(
+            sleeping.player.sleepThrough(run, steady_clock::now() + std::chrono::hours(1)));
         game.join();
     }
 }
