@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "sounddevices/PipeTickSleep.hpp"
 #include "tones/ToneDevice.hpp"
 
 namespace zep {
@@ -18,7 +19,10 @@ public:
 
     // The timer thread starts with the first note, or when the device is opened, whichever
     // comes first: a program's start does without it.
-    void attach(SharedTonePlayer& player) override { player_ = &player; }
+    void attach(SharedTonePlayer& player) override {
+        player_ = &player;
+        player.setTickSleep(&sleep_);
+    }
     void startTicking() override;
     void detach() noexcept override;
     [[nodiscard]] std::string_view name() const override { return output_->name(); }
@@ -37,6 +41,7 @@ private:
     static void run(SharedTonePlayer& player, const ToneOutput& output);
 
     std::unique_ptr<ToneOutput> output_;
+    PipeTickSleep sleep_;  // the speaker closes the player before the device goes
     SharedTonePlayer* player_ = nullptr;
     std::thread thread_;  // started and joined by the game's thread
 };

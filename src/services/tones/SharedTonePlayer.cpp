@@ -28,6 +28,7 @@ void SharedTonePlayer::reset() {
     ++epoch_;
     changed_.notify_all();
     released_.notify_all();
+    if (sleep_ != nullptr) sleep_->interrupt();
 }
 
 bool SharedTonePlayer::satisfied(ToneWait wait) const {
@@ -57,10 +58,28 @@ SharedTonePlayer::TickRun SharedTonePlayer::nextRun(int limit) const {
     return {std::max(1, std::min(limit, player_.ticksToNextChange())), epoch_};
 }
 
+void SharedTonePlayer::setTickSleep(TickSleep* sleep) {
+    const std::lock_guard lock(mutex_);
+    sleep_ = sleep;
+}
+
 bool SharedTonePlayer::sleepThrough(const TickRun& run,
                                     std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    return !released_.wait_until(lock, deadline, [&] { return epoch_ != run.epoch; });
+    if (sleep_ == nullptr) {
+        return !released_.wait_until(lock, deadline, [&] { return epoch_ != run.epoch; });
+    }
+    // The sleep runs unlocked: a reset that comes after the epoch was read interrupts it, and
+    // an interruption left over from an earlier run only costs one more turn of the loop.
+    TickSleep& sleep = *sleep_;
+    for (;;) {
+        if (epoch_ != run.epoch) return false;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return true;
+        lock.unlock();
+        sleep.sleepFor(left);
+        lock.lock();
+    }
 }
 
 bool SharedTonePlayer::tick(const TickRun& run) {
@@ -88,6 +107,7 @@ void SharedTonePlayer::close() {
     closed_ = true;
     ++epoch_;
     released_.notify_all();
+    if (sleep_ != nullptr) sleep_->interrupt();
 }
 
 SharedTonePlayer::State SharedTonePlayer::state() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "tones/TickSleep.hpp"
 #include "tones/TonePlayer.hpp"
 
 namespace zep {
@@ -50,7 +51,10 @@ public:
         std::uint64_t epoch = 0;
     };
 
-    // The tick source's side: blocks until the player is playing with its ticks released; false
+    // The tick source's side. Its sleep, which every reset and the close interrupt; without one,
+    // sleepThrough waits on a condition variable.
+    void setTickSleep(TickSleep* sleep);
+    // Blocks until the player is playing with its ticks released; false
     // once closed.
     bool awaitTicks();
     // One tick; false when the player has stopped (or was reset), and the source should go back
@@ -76,6 +80,7 @@ private:
     std::condition_variable changed_;   // a wait of the game's thread may have ended
     std::condition_variable released_;  // ticks may run, or the player was reset or closed
     TonePlayer player_;
+    TickSleep* sleep_ = nullptr;
     std::uint64_t epoch_ = 0;  // counts resets and the close
     bool ticking_ = false;
     bool closed_ = false;
