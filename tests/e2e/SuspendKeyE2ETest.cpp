@@ -212,7 +212,10 @@ TEST_P(SuspendKeyE2EShell, TheShellOutlivesAStopAndAKillOfTheGameFromOutside) {
     ASSERT_EQ(kill(pid_, SIGKILL), 0);
     ASSERT_TRUE(gameStateBecomes([](std::optional<char> state) { return !state.has_value(); }));
     ASSERT_TRUE(shellAnswers()) << tmux_->capture().text();
-    typeAtTheShell("stty sane");
+    // The modes are sane before the next line comes: a key typed while they are still raw
+    // keeps its carriage return, which ends no line.
+    typeAtTheShell("stty sane; echo sane$((3*3))");
+    ASSERT_TRUE(tmux_->waitForText("sane9")) << tmux_->capture().text();
     tmux_->sendText("echo sane$((1+1))");
     tmux_->sendKeys({"Enter"});
     EXPECT_TRUE(tmux_->waitForText("sane2")) << tmux_->capture().text();
