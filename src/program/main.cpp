@@ -34,6 +34,23 @@
 
 namespace {
 
+// The keyboard's ties to the session and the display: the terminal's own keys, the redraws it
+// asks for, the keys kept over a stop, the pause, and the answers the session awaits.
+void connectKeyboard(zep::TerminalKeyboard& keys, zep::TerminalSession& session,
+                     zep::TerminalDisplay& display) {
+    keys.setTerminalKeys(zep::TerminalKeys(session.capabilities().keys));
+    keys.setWaitHook([&display] { display.refreshIfResized(); });
+    keys.setRedrawHook([&display] { display.redraw(); });
+    keys.setKeptInputSource(&zep::TerminalSession::takeKeptInput);
+    keys.setPauseHooks({.requested = &zep::TerminalSession::takePauseRequest,
+                        .show = [&display] { display.showPause(); },
+                        .end = [&display] { display.endPause(); }});
+    keys.setWakeSource(zep::TerminalSession::wakeDescriptor());
+    keys.setCursorStyleHook(
+        [&session](std::optional<int> style) { session.takeCursorStyle(style); });
+    if (session.asksCursorStyle()) keys.awaitCursorStyleReply();
+}
+
 int play(const zep::PlayOptions& options) {
     // The locale's character set, read once, says both how to draw and how typed text arrives.
     // It is read before the session takes descriptors of its own, so that even a process with
@@ -52,17 +69,7 @@ int play(const zep::PlayOptions& options) {
     zep::Timeline& timeline = zep::systemTimeline();
     zep::TerminalKeyboard terminalKeys(STDIN_FILENO, zep::inputEncodingOfCharset(charset),
                                        timeline);
-    terminalKeys.setTerminalKeys(zep::TerminalKeys(session.capabilities().keys));
-    terminalKeys.setWaitHook([&display] { display.refreshIfResized(); });
-    terminalKeys.setRedrawHook([&display] { display.redraw(); });
-    terminalKeys.setKeptInputSource(&zep::TerminalSession::takeKeptInput);
-    terminalKeys.setPauseHooks({.requested = &zep::TerminalSession::takePauseRequest,
-                                .show = [&display] { display.showPause(); },
-                                .end = [&display] { display.endPause(); }});
-    terminalKeys.setWakeSource(zep::TerminalSession::wakeDescriptor());
-    terminalKeys.setCursorStyleHook(
-        [&session](std::optional<int> style) { session.takeCursorStyle(style); });
-    if (session.asksCursorStyle()) terminalKeys.awaitCursorStyleReply();
+    connectKeyboard(terminalKeys, session, display);
     zep::SystemClock clock;
     zep::PassClock passes(terminalKeys, timeline);
     // The sound device is opened once the banner is out, so that its loading never holds it up.
